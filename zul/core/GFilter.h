@@ -1,0 +1,61 @@
+// The image filter interface and the registry of filter factories.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "zul/core/GFile.h"
+#include "zul/core/GSurface.h"
+#include "zul/core/ObjProperties.h"
+
+inline constexpr int FILTER_CAP_READ = 1;
+inline constexpr int FILTER_CAP_WRITE = 2;
+
+// Progress reports of a filter; nothing is reported while a filter has none.
+class GFilterMeter
+{
+public:
+    virtual ~GFilterMeter() = default;
+    virtual void SetUnits(const char *units) = 0;
+    virtual void SetLimits(int low, int high) = 0;
+    virtual void SetValue(int value) = 0;
+    virtual int CurrentValue() = 0;
+};
+
+// A filter is a file opened on an image that reads it into a surface or
+// writes a surface out. One object serves one read or write.
+class GFilter : public GFile
+{
+public:
+    GFilterMeter *Meter = nullptr;
+    ObjProperties Props;  // "Type", "Extension", and failure texts
+
+    virtual int GetCapabilities() = 0;
+    virtual int GetImages() { return 1; }
+    virtual bool ReadSurface(GSurface *surface) = 0;
+    virtual bool WriteSurface(GSurface *surface) = 0;
+};
+
+// A factory registers itself when constructed and leaves the registry when
+// destroyed; New and LoadDC consult the registered factories in order.
+class GFilterFactory
+{
+public:
+    GFilterFactory();
+    virtual ~GFilterFactory();
+    GFilterFactory(const GFilterFactory &) = delete;
+    GFilterFactory &operator=(const GFilterFactory &) = delete;
+
+    virtual bool CheckFileName(const char *name) = 0;
+    virtual GFilter *NewFilter() = 0;
+
+    // A new filter from the first factory accepting name, or null. Caller owns it.
+    static GFilter *New(const char *name);
+};
+
+// A new surface holding the image of the named file, or null.
+GSurface *LoadDC(const char *name);
+
+// Nonzero when file holds pattern at offset ('?' matches any byte); the
+// file is then positioned just after the pattern.
+int FindHeader(int offset, const char *pattern, GFile *file);
