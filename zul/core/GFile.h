@@ -36,10 +36,12 @@ public:
     virtual std::int64_t GetPosition() const;
     virtual std::int64_t GetSize() const;
     virtual bool SetSize(std::int64_t size);  // grows with zeros or cuts; position kept
-    virtual bool Eof() const;                 // a read has hit the end of the file
+    virtual bool Eof() const;                 // the position is at or after the end
     // Reads one line without its line end ("\n" or "\r\n"); false at the end.
     virtual bool ReadStr(std::string &line);
     virtual bool WriteStr(std::string_view text);
+    // printf-style text; returns the number of bytes written or -1.
+    virtual int Print(const char *format, ...) __attribute__((format(printf, 2, 3)));
     const std::string &Name() const { return path_; }
 
     // Past the end these yield 0 and leave Eof true.
@@ -59,6 +61,9 @@ public:
     GFile &operator<<(std::int32_t value);
 
 private:
+    template <typename T> void ReadValue(T &value);
+    template <typename T> void WriteValue(T value);
+
     struct State;
     State *state_;
     std::string path_;
