@@ -1,0 +1,34 @@
+// A tab control. When the user selects another page it notifies with the
+// code GTabView::PAGE_CHANGED.
+#pragma once
+
+#include "zul/gui/GView.h"
+
+class GTabPage;
+
+class GTabView : public GView
+{
+public:
+    static constexpr int PAGE_CHANGED = 2;
+
+    explicit GTabView(int id = -1);
+
+    // A new, empty page at where (-1: at the end); null on failure.
+    GTabPage *Append(const char *name, int where = -1);
+    int GetTabs();
+    GTabPage *TabAt(int index);
+    // The index of the current page; Value(index) selects a page without notifying.
+    int Value() override;
+    void Value(int index) override;
+
+    // Takes the largest free rectangle: a tab control fills what it is given.
+    bool Pour(GComplexRegion &free) override;
+
+protected:
+    void OnChildrenChanged() override;
+
+private:
+    bool quiet_ = false;
+};
+
+using GTabLayout = GTabView;

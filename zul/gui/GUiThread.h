@@ -1,0 +1,43 @@
+// Carrying window operations over to the user interface thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+// Every window operation may be called from any thread. Off the user interface
+// thread it is handed to that thread and the caller waits for it. A caller that
+// is a GThread gives up waiting as soon as it is asked to stop, so a user
+// interface thread that is stopping it never deadlocks; the abandoned call is
+// then skipped, or, if it already runs, finishes harmlessly: the function given
+// here owns copies of everything it uses, never the caller's stack.
+class GUiThread
+{
+public:
+    // True on the user interface thread, and while no application object exists
+    // (then everything runs where it is called).
+    static bool IsCurrent();
+
+    // Runs fn on the user interface thread and waits for it. Returns false when
+    // the call was abandoned because the calling thread was asked to stop.
+    static bool Call(std::function<void()> fn);
+
+    // Runs fn there and returns its result; fallback when the call was abandoned.
+    template <class F, class R = std::invoke_result_t<F>>
+    static R Get(F fn, R fallback = R())
+    {
+        if (IsCurrent())
+            return fn();
+        auto result = std::make_shared<R>(std::move(fallback));
+        bool done = Call([fn = std::move(fn), result]() mutable { *result = fn(); });
+        return done ? std::move(*result) : R(std::move(*result));
+    }
+
+    // Queues fn to run on the user interface thread later; never waits.
+    static void Post(std::function<void()> fn);
+
+    // Waits (on a worker) while the predicate is false, giving up when the
+    // calling GThread is asked to stop; true when the predicate became true.
+    static bool WaitFor(const std::function<bool()> &ready);
+};
