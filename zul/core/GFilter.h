@@ -51,6 +51,12 @@ public:
 
     // A new filter from the first factory accepting name, or null. Caller owns it.
     static GFilter *New(const char *name);
+    // The registered factories in registration order; null past the end.
+    static GFilterFactory *Registered(int index);
+
+protected:
+    // True when text occurs anywhere in name, ignoring ASCII case; false for null.
+    static bool NameContains(const char *name, const char *text);
 };
 
 // A new surface holding the image of the named file, or null.

@@ -1,0 +1,412 @@
+#include "filters/GdcGif.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "filters/Lzw.h"
+#include "zul/core/BytePipe.h"
+
+namespace {
+
+constexpr std::uint8_t ImageSeparator = 0x2C;
+constexpr std::uint8_t Trailer = 0x3B;
+constexpr int MaxCodes = 4096;
+constexpr int MaxCodeWidth = 12;
+
+// A code of w bits stands for at most 2^w pixels, so one byte of LZW data
+// yields at most 8 * 4096 / 12 pixels. A size field that claims more than the
+// rest of the file could hold is refused before anything is allocated.
+constexpr std::int64_t MaxPixelsPerByte = 8 * MaxCodes / MaxCodeWidth + 1;
+
+// Interlaced rows come in four passes: the first row and the row step of each.
+constexpr int PassStart[4] = {0, 4, 2, 1};
+constexpr int PassStep[4] = {8, 8, 4, 2};
+
+}  // namespace
+
+// The string of every code: its last byte, its first byte, its length and
+// the code of the string without its last byte.
+struct GdcGif::CodeTable
+{
+    std::uint16_t prefix[MaxCodes];
+    std::uint16_t length[MaxCodes];
+    std::uint8_t suffix[MaxCodes];
+    std::uint8_t first[MaxCodes];
+
+    // Writes the string of code into out, which has room for it; extra,
+    // when not negative, is appended to it.
+    void WriteString(int code, int extra, std::uint8_t *out) const
+    {
+        const int size = length[code];
+        if (extra >= 0)
+            out[size] = std::uint8_t(extra);
+        for (int i = size - 1; i > 0; --i) {
+            out[i] = suffix[code];
+            code = prefix[code];
+        }
+        out[0] = first[code];
+    }
+};
+
+namespace {
+
+// Reads codes least significant bit first from the joined data sub-blocks.
+class CodeReader
+{
+public:
+    explicit CodeReader(const std::vector<std::uint8_t> &data) : data_(data.data()), size_(data.size()) {}
+
+    // The next code of width bits, or -1 when the data ends first.
+    int Next(int width)
+    {
+        if (count_ < width) {
+            while (count_ <= 56 && pos_ < size_) {
+                bits_ |= std::uint64_t(data_[pos_++]) << count_;
+                count_ += 8;
+            }
+            if (count_ < width)
+                return -1;
+        }
+        const int code = int(bits_ & ((std::uint64_t(1) << width) - 1));
+        bits_ >>= width;
+        count_ -= width;
+        return code;
+    }
+
+private:
+    const std::uint8_t *data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+    std::uint64_t bits_ = 0;
+    int count_ = 0;
+};
+
+std::uint16_t Le16(const std::uint8_t *p)
+{
+    return std::uint16_t(p[0] | p[1] << 8);
+}
+
+void PutLe16(std::vector<std::uint8_t> &out, int value)
+{
+    out.push_back(std::uint8_t(value & 0xff));
+    out.push_back(std::uint8_t((value >> 8) & 0xff));
+}
+
+}  // namespace
+
+GdcGif::GdcGif()
+{
+    Props.Set("Type", std::string("Graphics Interchange Format"));
+    Props.Set("Extension", std::string("GIF"));
+}
+
+GFilter *GdcGifFactory::NewFilter()
+{
+    return new (std::nothrow) GdcGif;
+}
+
+bool GdcGif::ReadSurface(GSurface *surface)
+{
+    surface_ = surface;
+    if (!surface_ || !Open())
+        return false;
+    if (!FindHeader(0, "GIF8?a", this))
+        return false;
+    std::uint8_t screen[7];  // width, height, flags, background, aspect ratio
+    if (Read(screen, sizeof screen) != sizeof screen)
+        return false;
+    std::unique_ptr<GdcPalette> palette;
+    if (screen[4] & 0x80)
+        palette = ReadColourTable(screen[4] & 7);
+    for (;;) {
+        std::uint8_t introducer = 0;
+        if (Read(&introducer, 1) != 1)
+            return false;
+        if (introducer == ImageSeparator)
+            return ReadImage(std::move(palette));
+        if (!SkipExtension())
+            return false;
+    }
+}
+
+std::unique_ptr<GdcPalette> GdcGif::ReadColourTable(int sizeBits)
+{
+    // Entries beyond the file's table stay white.
+    std::uint8_t rgb[3 * GdcPalette::MaxSize];
+    std::memset(rgb, 0xff, sizeof rgb);
+    Read(rgb, 3 * (std::int64_t(2) << sizeBits));
+    return std::make_unique<GdcPalette>(GdcPalette::MaxSize, rgb);
+}
+
+bool GdcGif::SkipExtension()
+{
+    std::uint8_t label = 0;
+    if (Read(&label, 1) != 1)
+        return false;
+    std::uint8_t block[255];
+    for (;;) {
+        std::uint8_t count = 0;
+        if (Read(&count, 1) != 1)
+            return false;
+        if (count == 0)
+            return true;
+        if (Read(block, count) != count)
+            return false;
+    }
+}
+
+bool GdcGif::ReadImage(std::unique_ptr<GdcPalette> palette)
+{
+    std::uint8_t descriptor[9];  // left, top, width, height, flags
+    if (Read(descriptor, sizeof descriptor) != sizeof descriptor)
+        return false;
+    width_ = Le16(descriptor + 4);
+    height_ = Le16(descriptor + 6);
+    const std::uint8_t flags = descriptor[8];
+    // A local colour table is the image's own palette and replaces the global one.
+    if (flags & 0x80)
+        palette = ReadColourTable(flags & 7);
+    const std::int64_t rest = GetSize() - GetPosition();
+    if (std::int64_t(width_) * height_ > rest * MaxPixelsPerByte + width_)
+        return false;
+    if (!surface_->Create(width_, height_, 8, 0, false))
+        return false;
+    surface_->Palette(palette.release(), true);
+    if (Meter) {
+        Meter->SetUnits("scanlines");
+        Meter->SetLimits(0, height_ - 1);
+    }
+    DecodeImage((flags & 0x40) != 0);
+    return true;
+}
+
+void GdcGif::ReadImageData()
+{
+    data_.clear();
+    std::uint8_t block[255];
+    for (;;) {
+        std::uint8_t count = 0;
+        if (Read(&count, 1) != 1 || count == 0)
+            return;
+        const std::int64_t got = Read(block, count);
+        data_.insert(data_.end(), block, block + got);
+        if (got != count)
+            return;
+    }
+}
+
+void GdcGif::DecodeImage(bool interlaced)
+{
+    row_ = 0;
+    pass_ = 0;
+    interlaced_ = interlaced;
+    rowCounter_ = 0;
+    std::uint8_t codeSize = 0;
+    if (Read(&codeSize, 1) != 1 || codeSize < 2 || codeSize > 9)
+        return;
+    ReadImageData();
+    std::vector<std::uint8_t>().swap(line_);
+    auto table = std::unique_ptr<CodeTable>(new (std::nothrow) CodeTable);
+    if (!table)
+        return;
+    line_.assign(std::size_t(width_), 0);
+    x_ = 0;
+    const int clear = 1 << codeSize;
+    const int end = clear + 1;
+    const int firstFree = clear + 2;
+    for (int c = 0; c < clear; ++c) {
+        table->length[c] = 1;
+        table->first[c] = table->suffix[c] = std::uint8_t(c);
+        table->prefix[c] = 0;
+    }
+    CodeReader codes(data_);
+    int width = codeSize + 1;
+    int limit = 1 << width;
+    int next = firstFree;
+    int old = 0;
+    for (;;) {
+        int code = codes.Next(width);
+        if (code < 0)
+            return;  // the data ends inside the image: the partial row is dropped
+        if (code == clear) {
+            width = codeSize + 1;
+            limit = 1 << width;
+            next = firstFree;
+            do
+                code = codes.Next(width);
+            while (code == clear);
+            if (code < 0)
+                return;
+            if (code == end)
+                break;
+            if (code >= next)
+                code = 0;
+            old = code;
+            if (!PutString(*table, code, -1))
+                return;
+            continue;
+        }
+        if (code == end)
+            break;
+        if (code > next)
+            return;  // no such code yet: the data is damaged
+        // A code equal to the next one is the previous string followed by its own first byte.
+        const bool repeat = code == next;
+        const int stringCode = repeat ? old : code;
+        const int extra = repeat ? table->first[old] : -1;
+        if (!PutString(*table, stringCode, extra))
+            return;
+        if (next < limit) {
+            table->prefix[next] = std::uint16_t(old);
+            table->suffix[next] = table->first[repeat ? old : code];
+            table->first[next] = table->first[old];
+            table->length[next] = std::uint16_t(table->length[old] + 1);
+            ++next;
+            if (next == limit && width < MaxCodeWidth) {
+                limit <<= 1;
+                ++width;
+            }
+            old = code;
+        }
+    }
+    // The end code in the middle of a row stores that row; its tail keeps
+    // the pixels of the row decoded before it.
+    if (x_ > 0)
+        OutputLine();
+}
+
+bool GdcGif::PutString(const CodeTable &table, int code, int extra)
+{
+    const int length = table.length[code] + (extra >= 0 ? 1 : 0);
+    if (x_ + length <= width_) {
+        table.WriteString(code, extra, line_.data() + x_);
+        x_ += length;
+        if (x_ == width_)
+            return OutputLine();
+        return true;
+    }
+    // The string runs over the end of the row.
+    std::uint8_t string[MaxCodes + 1];
+    table.WriteString(code, extra, string);
+    for (int i = 0; i < length;) {
+        const int take = std::min(length - i, width_ - x_);
+        std::memcpy(line_.data() + x_, string + i, std::size_t(take));
+        x_ += take;
+        i += take;
+        if (x_ == width_ && !OutputLine())
+            return false;
+    }
+    return true;
+}
+
+bool GdcGif::OutputLine()
+{
+    x_ = 0;
+    if (std::uint8_t *pixels = (*surface_)[row_])
+        std::memcpy(pixels, line_.data(), line_.size());
+    if (!interlaced_) {
+        ++row_;
+    } else {
+        row_ += PassStep[pass_];
+        // Passes that have no row in a short image are skipped.
+        while (row_ >= height_ && pass_ < 3) {
+            ++pass_;
+            row_ = PassStart[pass_];
+        }
+    }
+    ReportProgress();
+    return row_ < height_;
+}
+
+void GdcGif::ReportProgress()
+{
+    if (Meter) {
+        const std::int64_t shown = std::int64_t(Meter->CurrentValue()) * 100 / height_;
+        const std::int64_t done = std::int64_t(rowCounter_) * 100 / height_;
+        if (std::llabs(shown - done) > 5)
+            Meter->SetValue(rowCounter_);
+    }
+    ++rowCounter_;
+}
+
+bool GdcGif::WriteSurface(GSurface *surface)
+{
+    if (!surface)
+        return false;
+    const int bits = surface->GetBits();
+    if (bits > 8) {
+        Props.Set("errormsg", std::string("The GIF format only supports 1 to 8 bit graphics."));
+        return false;
+    }
+    // Surfaces have no depth below 8 bits; an empty one (0 bits) has nothing
+    // to write, and the format holds no side longer than 65535.
+    if (bits != 8 || surface->X() > 0xffff || surface->Y() > 0xffff)
+        return false;
+    BytePipe compressed;
+    if (!CompressPixels(surface, compressed))
+        return false;
+    SwapBytes = 0;
+    if (!SetSize(0) || Seek(0, 0) != 0)
+        return false;
+    std::vector<std::uint8_t> head = Header(surface);
+    if (Write(head.data(), std::int64_t(head.size())) != std::int64_t(head.size()))
+        return false;
+    return WriteSubBlocks(compressed);
+}
+
+bool GdcGif::CompressPixels(GSurface *surface, BytePipe &compressed)
+{
+    BytePipe pixels;
+    for (int y = 0; y < surface->Y(); ++y) {
+        const std::uint8_t *row = (*surface)[y];
+        if (row && !pixels.Push(row, surface->X()))
+            return false;
+    }
+    Lzw lzw;
+    lzw.Meter = Meter;
+    return lzw.Compress(&compressed, &pixels);
+}
+
+std::vector<std::uint8_t> GdcGif::Header(GSurface *surface)
+{
+    const int bits = surface->GetBits();
+    const GdcPalette *palette = surface->Palette();
+    std::vector<std::uint8_t> head = {'G', 'I', 'F', '8', '9', 'a'};
+    PutLe16(head, surface->X());
+    PutLe16(head, surface->Y());
+    head.push_back(std::uint8_t((bits - 1) | (bits - 1) << 4 | (palette ? 0x80 : 0)));
+    head.push_back(0);  // background colour index
+    head.push_back(0);  // pixel aspect ratio
+    if (palette) {
+        for (int i = 0; i < 1 << bits; ++i) {
+            const GdcRGB *entry = (*palette)[i];
+            head.push_back(entry ? entry->r : std::uint8_t(i));
+            head.push_back(entry ? entry->g : std::uint8_t(i));
+            head.push_back(entry ? entry->b : std::uint8_t(i));
+        }
+    }
+    head.push_back(ImageSeparator);
+    PutLe16(head, 0);  // left
+    PutLe16(head, 0);  // top
+    PutLe16(head, surface->X());
+    PutLe16(head, surface->Y());
+    head.push_back(0);  // not interlaced, no local colour table
+    head.push_back(8);  // LZW minimum code size
+    return head;
+}
+
+bool GdcGif::WriteSubBlocks(BytePipe &compressed)
+{
+    std::uint8_t block[256];
+    while (compressed.Sizeof() > 0) {
+        const std::int64_t count = compressed.Pop(block + 1, 255);
+        block[0] = std::uint8_t(count);
+        if (count <= 0 || Write(block, count + 1) != count + 1)
+            return false;
+    }
+    // The zero count ends the data; the trailer ends the file, which strict
+    // readers insist on.
+    const std::uint8_t tail[2] = {0, Trailer};
+    return Write(tail, 2) == 2;
+}

@@ -1,0 +1,66 @@
+// GIF: reads the first image of a file into an 8-bit surface and writes an
+// 8-bit surface as a single-image GIF89a file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "zul/core/GFilter.h"
+
+class BytePipe;
+
+class GdcGif : public GFilter
+{
+public:
+    GdcGif();
+
+    int GetCapabilities() override { return FILTER_CAP_READ | FILTER_CAP_WRITE; }
+    // Reads the first image. Extensions are skipped; a local colour table
+    // becomes the surface's palette in place of the global one. Once the
+    // surface is created the result is true, however far the data decodes.
+    bool ReadSurface(GSurface *surface) override;
+    bool WriteSurface(GSurface *surface) override;
+
+private:
+    struct CodeTable;
+
+    // The colour table of 2^(sizeBits + 1) entries at the file position, as a
+    // 256-entry palette.
+    std::unique_ptr<GdcPalette> ReadColourTable(int sizeBits);
+    bool SkipExtension();
+    bool ReadImage(std::unique_ptr<GdcPalette> palette);
+    // Joins the image data sub-blocks into data_, up to the zero count or
+    // the end of the file.
+    void ReadImageData();
+    void DecodeImage(bool interlaced);
+    // Appends the string of code (and extra, when not negative) to the rows;
+    // false once the image has no rows left.
+    bool PutString(const CodeTable &table, int code, int extra);
+    // Stores the decoded row and moves to the next surface row; false once
+    // the image has no rows left.
+    bool OutputLine();
+    void ReportProgress();
+
+    bool CompressPixels(GSurface *surface, BytePipe &compressed);
+    static std::vector<std::uint8_t> Header(GSurface *surface);
+    bool WriteSubBlocks(BytePipe &compressed);
+
+    GSurface *surface_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    int row_ = 0;   // surface row of the row being decoded
+    int pass_ = 0;  // interlace pass, 0 to 3
+    bool interlaced_ = false;
+    int rowCounter_ = 0;  // rows stored so far, for progress
+    int x_ = 0;           // pixels decoded into line_
+    std::vector<std::uint8_t> data_;  // the image's LZW data without sub-block counts
+    std::vector<std::uint8_t> line_;  // the row being decoded
+};
+
+class GdcGifFactory : public GFilterFactory
+{
+public:
+    bool CheckFileName(const char *name) override { return NameContains(name, ".gif"); }
+    GFilter *NewFilter() override;
+};

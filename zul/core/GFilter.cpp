@@ -1,0 +1,95 @@
+#include "zul/core/GFilter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Built on first use, so a factory constructed during static initialisation
+// of any translation unit finds it ready; it outlives every factory because
+// it is completed before the first factory's constructor returns.
+std::vector<GFilterFactory *> &Factories()
+{
+    static std::vector<GFilterFactory *> factories;
+    return factories;
+}
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+GFilterFactory::GFilterFactory()
+{
+    Factories().push_back(this);
+}
+
+GFilterFactory::~GFilterFactory()
+{
+    auto &factories = Factories();
+    factories.erase(std::remove(factories.begin(), factories.end(), this), factories.end());
+}
+
+GFilter *GFilterFactory::New(const char *name)
+{
+    if (!name)
+        return nullptr;
+    for (GFilterFactory *factory : Factories()) {
+        if (factory->CheckFileName(name))
+            return factory->NewFilter();
+    }
+    return nullptr;
+}
+
+GFilterFactory *GFilterFactory::Registered(int index)
+{
+    const auto &factories = Factories();
+    if (index < 0 || std::size_t(index) >= factories.size())
+        return nullptr;
+    return factories[std::size_t(index)];
+}
+
+bool GFilterFactory::NameContains(const char *name, const char *text)
+{
+    if (!name || !text)
+        return false;
+    const std::size_t nameLength = std::strlen(name);
+    const std::size_t textLength = std::strlen(text);
+    for (std::size_t start = 0; start + textLength <= nameLength; ++start) {
+        std::size_t i = 0;
+        while (i < textLength && LowerAscii(name[start + i]) == LowerAscii(text[i]))
+            ++i;
+        if (i == textLength)
+            return true;
+    }
+    return false;
+}
+
+GSurface *LoadDC(const char *name)
+{
+    std::unique_ptr<GFilter> filter(GFilterFactory::New(name));
+    if (!filter || !filter->Open(name, O_READ))
+        return nullptr;
+    auto surface = std::make_unique<GMemDC>();
+    if (!filter->ReadSurface(surface.get()))
+        return nullptr;
+    return surface.release();
+}
+
+int FindHeader(int offset, const char *pattern, GFile *file)
+{
+    if (!pattern || !file || offset < 0 || file->Seek(offset, 0) != offset)
+        return 0;
+    const std::size_t length = std::strlen(pattern);
+    std::vector<char> bytes(length);
+    if (file->Read(bytes.data(), std::int64_t(length)) != std::int64_t(length))
+        return 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (pattern[i] != '?' && pattern[i] != bytes[i])
+            return 0;
+    }
+    return 1;
+}
