@@ -1,0 +1,152 @@
+#include "zul/core/GThread.h"
+
+#include <chrono>
+#include <system_error>
+
+GThread::~GThread()
+{
+    if (OnOwnThread())
+    {
+        // Deleted by its own body or by DeleteOnExit: there is nobody to join.
+        if (thread_.joinable())
+            thread_.detach();
+        return;
+    }
+    Terminate();
+}
+
+bool GThread::Run(bool start)
+{
+    if (!start)
+        return false;
+    std::lock_guard lock(mutex_);
+    if (state_ != State::Idle)
+        return false;
+    try
+    {
+        // The lock is held until thread_ is assigned, so that Body never sees
+        // it half made when it detaches itself.
+        thread_ = std::thread(&GThread::Body, this);
+    }
+    catch (const std::system_error &)
+    {
+        return false;
+    }
+    id_ = thread_.get_id();
+    state_ = State::Running;
+    return true;
+}
+
+void GThread::Body()
+{
+    {
+        // Wait until Run has finished publishing the thread.
+        std::lock_guard lock(mutex_);
+    }
+    int code = Main();
+    bool deleteNow;
+    {
+        std::lock_guard lock(mutex_);
+        exitCode_ = code;
+        state_ = State::Exited;
+        deleteNow = deleteOnExit_;
+        if (deleteNow)
+            thread_.detach();
+        else
+            changed_.notify_all();
+    }
+    if (deleteNow)
+        delete this;
+}
+
+bool GThread::Terminate()
+{
+    stop_.store(true, std::memory_order_release);
+    std::unique_lock lock(mutex_);
+    changed_.notify_all();
+    if (state_ != State::Running)
+    {
+        lock.unlock();
+        JoinIfExited();
+        return true;
+    }
+    if (OnOwnThread())
+        return false;
+    changed_.wait(lock, [this] { return state_ != State::Running; });
+    lock.unlock();
+    JoinIfExited();
+    return true;
+}
+
+bool GThread::Terminate(int timeoutMs)
+{
+    stop_.store(true, std::memory_order_release);
+    std::unique_lock lock(mutex_);
+    changed_.notify_all();
+    if (OnOwnThread() && state_ == State::Running)
+        return false;
+    bool done = changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs),
+                                  [this] { return state_ != State::Running; });
+    lock.unlock();
+    if (done)
+        JoinIfExited();
+    return done;
+}
+
+void GThread::Abandon()
+{
+    stop_.store(true, std::memory_order_release);
+    {
+        std::lock_guard lock(mutex_);
+        changed_.notify_all();
+        if (state_ == State::Running)
+        {
+            deleteOnExit_ = true;
+            return;
+        }
+    }
+    delete this;
+}
+
+void GThread::JoinIfExited()
+{
+    std::thread finished;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ == State::Exited && thread_.joinable())
+            finished = std::move(thread_);
+    }
+    if (finished.joinable())
+        finished.join();
+}
+
+void GThread::DeleteOnExit(bool on)
+{
+    std::lock_guard lock(mutex_);
+    deleteOnExit_ = on;
+}
+
+bool GThread::IsRunning() const
+{
+    std::lock_guard lock(mutex_);
+    return state_ == State::Running;
+}
+
+bool GThread::IsExited() const
+{
+    std::lock_guard lock(mutex_);
+    return state_ == State::Exited;
+}
+
+int GThread::ExitCode() const
+{
+    std::lock_guard lock(mutex_);
+    return exitCode_;
+}
+
+bool GThread::WaitForStop(int ms)
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::milliseconds(ms < 0 ? 0 : ms), [this] { return StopRequested(); });
+    return StopRequested();
+}

@@ -1,0 +1,80 @@
+// A thread object: a derived class overrides Main, the body, and starts it
+// with Run(true).
+//
+// Stopping is cooperative: Terminate asks the body to stop and waits until it
+// has returned; the body polls StopRequested (or sleeps in WaitForStop)
+// between units of work. No thread is ever killed.
+//
+// Lifetime: the object must outlive its body. A derived class whose body may
+// still be running when it is destroyed calls Terminate in its own destructor
+// (the base destructor does it too, but then the derived part is gone).
+// A thread that deletes itself (DeleteOnExit) is deleted by its own thread
+// right after Main returns; nobody else may touch it after Run except through
+// a pointer they know to be alive.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+class GThread
+{
+public:
+    GThread() = default;
+    virtual ~GThread();
+    GThread(const GThread &) = delete;
+    GThread &operator=(const GThread &) = delete;
+
+    // Starts Main on a new thread when start is true; false if the thread was
+    // already started or could not be created. A thread runs at most once.
+    bool Run(bool start = true);
+
+    // Asks the body to stop and waits until it has returned. From the body's
+    // own thread it only asks. True once the body is not running.
+    bool Terminate();
+    // The same, waiting at most timeoutMs; false if the body is still running.
+    bool Terminate(int timeoutMs);
+    // For a body that may be stuck in a call it cannot leave (a network open):
+    // asks it to stop and hands the object over to its own thread, which
+    // deletes it when the body returns (at once if it already has). The
+    // caller must forget the pointer.
+    void Abandon();
+
+    // Call before Run: the object deletes itself when Main returns.
+    void DeleteOnExit(bool on);
+
+    bool IsRunning() const;  // started and not yet returned
+    bool IsExited() const;   // Main has returned
+    int ExitCode() const;    // what Main returned, 0 before
+
+    // For the body: true once a stop was asked for.
+    bool StopRequested() const { return stop_.load(std::memory_order_acquire); }
+    // For the body: sleeps up to ms, waking early on a stop request.
+    // Returns StopRequested().
+    bool WaitForStop(int ms);
+
+protected:
+    virtual int Main() = 0;
+
+private:
+    enum class State
+    {
+        Idle,
+        Running,
+        Exited
+    };
+
+    void Body();
+    bool OnOwnThread() const { return std::this_thread::get_id() == id_; }
+    void JoinIfExited();
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread thread_;
+    std::thread::id id_;
+    State state_ = State::Idle;
+    std::atomic<bool> stop_{false};
+    bool deleteOnExit_ = false;
+    int exitCode_ = 0;
+};

@@ -1,0 +1,145 @@
+#include "zul/core/VDirectory.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "zul/core/FileDevice.h"
+#include "zul/core/ZulString.h"
+
+namespace
+{
+
+bool HasWildcard(std::string_view text)
+{
+    return text.find_first_of("*?") != std::string_view::npos;
+}
+
+bool IsDirectory(const std::string &path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Splits a listing specification into the folder and the name mask.
+void SplitSpec(const std::string &spec, std::string &folder, std::string &mask)
+{
+    std::size_t slash = spec.rfind('/');
+    std::string last = slash == std::string::npos ? spec : spec.substr(slash + 1);
+    if (!HasWildcard(last) && IsDirectory(spec))
+    {
+        folder = spec;
+        mask.clear();
+        return;
+    }
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : spec.substr(0, slash);
+    mask = last == "*" || last == "*.*" ? std::string() : last;
+}
+
+}  // namespace
+
+VDirectory::~VDirectory()
+{
+    EndListing();
+}
+
+bool VDirectory::FirstEntry(const std::string &spec)
+{
+    EndListing();
+    if (spec.empty())
+        return false;
+    SplitSpec(spec, folder_, mask_);
+    dir_ = ::opendir(folder_.c_str());
+    if (!dir_)
+        return false;
+    struct stat info;
+    device_ = ::fstat(::dirfd(dir_), &info) == 0 ? std::uint64_t(info.st_dev) : 0;
+    return Advance();
+}
+
+bool VDirectory::NextEntry()
+{
+    return dir_ && Advance();
+}
+
+bool VDirectory::Advance()
+{
+    while (const dirent *entry = ::readdir(dir_))
+    {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        if (!mask_.empty() && !MatchStr(mask_, name))
+            continue;
+        name_.assign(name);
+        type_ = entry->d_type;
+        size_.reset();
+        return true;
+    }
+    name_.clear();
+    return false;
+}
+
+bool VDirectory::EndListing()
+{
+    bool wasOpen = dir_ != nullptr;
+    if (dir_)
+        ::closedir(dir_);
+    dir_ = nullptr;
+    name_.clear();
+    return wasOpen;
+}
+
+unsigned char VDirectory::Type()
+{
+    if (type_ != DT_UNKNOWN || !dir_ || name_.empty())
+        return type_;
+    // Some file systems do not fill in the entry type.
+    struct stat info;
+    if (::fstatat(::dirfd(dir_), name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        type_ = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+    return type_;
+}
+
+bool VDirectory::IsFolder()
+{
+    return Type() == DT_DIR;
+}
+
+bool VDirectory::IsLink()
+{
+    return Type() == DT_LNK;
+}
+
+std::int64_t VDirectory::EntrySize()
+{
+    if (size_)
+        return *size_;
+    size_ = 0;
+    if (!dir_ || name_.empty() || IsFolder())
+        return 0;
+    struct stat info;
+    if (::fstatat(::dirfd(dir_), name_.c_str(), &info, 0) == 0 && !S_ISDIR(info.st_mode))
+        size_ = std::int64_t(info.st_size);
+    return *size_;
+}
+
+bool VDirectory::IsMountPoint()
+{
+    if (!dir_ || !IsFolder())
+        return false;
+    struct stat info;
+    if (::fstatat(::dirfd(dir_), name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        std::uint64_t(info.st_dev) != device_)
+        return true;
+    // Bind mounts keep the device of their source.
+    return FileDevice::Instance()->IsMountPoint(FullPath());
+}
+
+std::string VDirectory::FullPath() const
+{
+    if (folder_.empty() || folder_.back() == '/')
+        return folder_ + name_;
+    return folder_ + "/" + name_;
+}

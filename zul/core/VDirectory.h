@@ -1,0 +1,56 @@
+// A listing of one folder's entries, read as the folder is walked.
+//
+// Entry types come from the listing itself; the file system is asked about
+// an entry (a stat call) only when the listing does not say whether it is a
+// folder, and for its size only when EntrySize is called. A symbolic link is
+// never a folder here, so walks built on IsFolder do not follow links.
+// The entries "." and ".." are never reported.
+//
+// The operations are virtual so that listings of other sources (network
+// shares) can be offered through the same interface.
+#pragma once
+
+#include <dirent.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class VDirectory
+{
+public:
+    VDirectory() = default;
+    virtual ~VDirectory();
+    VDirectory(const VDirectory &) = delete;
+    VDirectory &operator=(const VDirectory &) = delete;
+
+    // Opens a listing of "folder/mask" (mask with '*' and '?'; "*" and "*.*"
+    // give every entry) or of a plain folder path, and stands on its first
+    // entry. False if the folder cannot be read or has no such entry.
+    virtual bool FirstEntry(const std::string &spec);
+    virtual bool NextEntry();  // false when there is no further entry
+    virtual bool EndListing();
+
+    virtual const std::string &EntryName() const { return name_; }
+    virtual bool IsFolder();
+    virtual bool IsLink();
+    // The size of a file (a link: of its target), 0 for folders and on failure.
+    virtual std::int64_t EntrySize();
+    // A folder on which another file system is mounted.
+    virtual bool IsMountPoint();
+
+    const std::string &Folder() const { return folder_; }
+    std::string FullPath() const;
+
+private:
+    bool Advance();
+    unsigned char Type();
+
+    DIR *dir_ = nullptr;
+    std::string folder_;
+    std::string mask_;  // empty for every entry
+    std::uint64_t device_ = 0;
+    std::string name_;
+    unsigned char type_ = DT_UNKNOWN;
+    std::optional<std::int64_t> size_;
+};

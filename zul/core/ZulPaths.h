@@ -1,0 +1,17 @@
+// Paths and sizes of files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The folder that holds the running program, without a trailing slash;
+// empty if it cannot be found.
+std::string ZulGetExePath();
+
+// The size of the file at path in bytes (of a link: its target), or -1 when
+// there is no such file or it is a folder.
+std::int64_t FileSize(const std::string &path);
+
+// A short readable size in binary units: "512 bytes", "1.5 KB", "12 MB",
+// "3.2 GB". One decimal below 10 units, none from 10 on.
+std::string FormatSize(std::int64_t size);

@@ -1,0 +1,133 @@
+#include "zul/core/ZulString.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace
+{
+
+char Fold(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool SameFolded(char a, char b)
+{
+    return Fold(a) == Fold(b);
+}
+
+struct FoldedHash
+{
+    std::size_t operator()(char c) const { return std::hash<char>()(Fold(c)); }
+};
+
+}  // namespace
+
+std::string NewStr(std::string_view text, std::ptrdiff_t length)
+{
+    if (length >= 0 && std::size_t(length) < text.size())
+        text = text.substr(0, std::size_t(length));
+    return std::string(text);
+}
+
+std::string NewStr(const char *text, std::ptrdiff_t length)
+{
+    if (!text)
+        return {};
+    if (length < 0)
+        return std::string(text);
+    // Stops at the terminator even when length says more.
+    return std::string(text, ::strnlen(text, std::size_t(length)));
+}
+
+bool ValidStr(const char *text)
+{
+    return text && *text;
+}
+
+bool ValidStr(std::string_view text)
+{
+    return !text.empty();
+}
+
+// Greedy matching that remembers only the last '*': on a mismatch the star
+// swallows one more character. Linear in practice, no recursion.
+bool MatchStr(std::string_view pattern, std::string_view name)
+{
+    std::size_t p = 0, n = 0;
+    std::size_t starPattern = std::string_view::npos, starName = 0;
+    while (n < name.size())
+    {
+        if (p < pattern.size() && pattern[p] == '*')
+        {
+            starPattern = p++;
+            starName = n;
+        }
+        else if (p < pattern.size() && (pattern[p] == '?' || SameFolded(pattern[p], name[n])))
+        {
+            p++;
+            n++;
+        }
+        else if (starPattern != std::string_view::npos)
+        {
+            p = starPattern + 1;
+            n = ++starName;
+        }
+        else
+        {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        p++;
+    return p == pattern.size();
+}
+
+const char *stristr(const char *haystack, const char *needle)
+{
+    if (!haystack || !needle)
+        return nullptr;
+    if (!*needle)
+        return haystack;
+    char first = Fold(*needle);
+    for (const char *at = haystack; *at; at++)
+    {
+        if (Fold(*at) != first)
+            continue;
+        const char *h = at + 1;
+        const char *n = needle + 1;
+        while (*n && *h && SameFolded(*h, *n))
+        {
+            h++;
+            n++;
+        }
+        if (!*n)
+            return at;
+        if (!*h)
+            return nullptr;  // the rest of the haystack is shorter than the needle
+    }
+    return nullptr;
+}
+
+char *stristr(char *haystack, const char *needle)
+{
+    return const_cast<char *>(stristr(static_cast<const char *>(haystack), needle));
+}
+
+std::size_t stristr(std::string_view haystack, std::string_view needle, std::size_t from)
+{
+    if (from > haystack.size())
+        return std::string_view::npos;
+    std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end(), FoldedHash(),
+                                                SameFolded);
+    auto found = std::search(haystack.begin() + std::ptrdiff_t(from), haystack.end(), searcher);
+    if (found == haystack.end() && !needle.empty())
+        return std::string_view::npos;
+    return std::size_t(found - haystack.begin());
+}
+
+bool MatchMask(std::string_view mask, std::string_view name)
+{
+    return mask == "*.*" || MatchStr(mask, name);
+}

@@ -1,0 +1,35 @@
+// Text helpers: copies, presence tests, wildcard matching and
+// case-insensitive search. Case is folded for ASCII letters only.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The characters that separate words in plain text.
+inline constexpr char WhiteSpace[] = " \t\r\n";
+
+// A copy of text, or of its first length bytes when length is not -1
+// (clamped to the text). A null text gives an empty copy.
+std::string NewStr(std::string_view text, std::ptrdiff_t length = -1);
+std::string NewStr(const char *text, std::ptrdiff_t length = -1);
+
+// True for a present, non-empty text.
+bool ValidStr(const char *text);
+bool ValidStr(std::string_view text);
+
+// True when the whole of name matches pattern: '*' stands for any run of
+// characters (also none), '?' for any one character; ASCII case is ignored.
+bool MatchStr(std::string_view pattern, std::string_view name);
+
+// The first place in the zero-terminated haystack where needle occurs,
+// ignoring ASCII case, or null. An empty needle is found at the start.
+const char *stristr(const char *haystack, const char *needle);
+char *stristr(char *haystack, const char *needle);
+// The same over views: the offset of the first occurrence at or after from,
+// or std::string_view::npos.
+std::size_t stristr(std::string_view haystack, std::string_view needle, std::size_t from = 0);
+
+// MatchStr for listing masks, where "*.*" keeps its old meaning of every
+// name, those without a dot included.
+bool MatchMask(std::string_view mask, std::string_view name);
