@@ -37,13 +37,25 @@ bool GThread::Run(bool start)
     return true;
 }
 
+namespace
+{
+thread_local GThread *currentThread = nullptr;
+}
+
+GThread *GThread::Current()
+{
+    return currentThread;
+}
+
 void GThread::Body()
 {
     {
         // Wait until Run has finished publishing the thread.
         std::lock_guard lock(mutex_);
     }
+    currentThread = this;
     int code = Main();
+    currentThread = nullptr;
     bool deleteNow;
     {
         std::lock_guard lock(mutex_);

@@ -54,6 +54,9 @@ public:
     // Returns StopRequested().
     bool WaitForStop(int ms);
 
+    // The GThread whose body runs on the calling thread, or null.
+    static GThread *Current();
+
 protected:
     virtual int Main() = 0;
 
