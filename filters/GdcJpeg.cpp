@@ -1,0 +1,286 @@
+#include "filters/GdcJpeg.h"
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include <jpeglib.h>
+
+// The functions below that run between setjmp and a libjpeg call hold no
+// objects with destructors: libjpeg reports errors by a non-local jump to the
+// recovery point, which would skip them.
+
+namespace {
+
+// Huffman-coded data spends at least one bit on every 8 x 8 block of its
+// largest component, so no honest file holds more than 512 pixels a byte. A
+// header claiming more than twice that is refused before anything is
+// allocated (a tiny file must not allocate a huge surface).
+constexpr long MAX_PIXELS_PER_BYTE = 1024;
+
+// libjpeg's standard error manager with a recovery point behind it.
+struct JpegError
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf recovery;
+    char message[JMSG_LENGTH_MAX];
+};
+
+// Keeps the text instead of printing it: a desktop program has no terminal.
+void KeepMessage(j_common_ptr info)
+{
+    JpegError *error = reinterpret_cast<JpegError *>(info->err);
+    error->manager.format_message(info, error->message);
+}
+
+[[noreturn]] void Recover(j_common_ptr info)
+{
+    info->err->output_message(info);
+    std::longjmp(reinterpret_cast<JpegError *>(info->err)->recovery, 1);
+}
+
+jpeg_error_mgr *InitError(JpegError &error)
+{
+    jpeg_std_error(&error.manager);
+    error.manager.error_exit = Recover;
+    error.manager.output_message = KeepMessage;
+    error.message[0] = 0;
+    return &error.manager;
+}
+
+long FileSize(std::FILE *file)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return -1;
+    const long size = std::ftell(file);
+    return std::fseek(file, 0, SEEK_SET) == 0 ? size : -1;
+}
+
+GdcPalette *GreyRamp()
+{
+    GdcPalette *palette = new (std::nothrow) GdcPalette(256);
+    for (int i = 0; palette && i < 256; ++i)
+        *(*palette)[i] = GdcRGB{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)};
+    return palette;
+}
+
+bool IsGreyRamp(const GdcPalette *palette)
+{
+    for (int i = 0; palette && i < palette->GetSize(); ++i) {
+        const GdcRGB *entry = (*palette)[i];
+        if (entry->r != i || entry->g != i || entry->b != i)
+            return false;
+    }
+    return true;  // no palette at all is grey as well
+}
+
+// Chooses the output colour space and creates the surface for it.
+bool PrepareSurface(jpeg_decompress_struct &info, GSurface *surface, long fileSize)
+{
+    const long pixels = long(info.image_width) * long(info.image_height);
+    if (fileSize <= 0 || pixels / MAX_PIXELS_PER_BYTE > fileSize)
+        return false;
+    int bits;
+    switch (info.num_components) {
+    case 1:
+        bits = 8;
+        break;
+    case 3:
+        bits = 24;
+        if (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB)
+            info.out_color_space = JCS_EXT_BGR;
+        break;
+    case 4:
+        bits = 32;
+        break;
+    default:  // two components, or more than four: no surface depth fits
+        return false;
+    }
+    if (!surface->Create(int(info.image_width), int(info.image_height), bits, 0, false))
+        return false;
+    if (bits == 8)
+        surface->Palette(GreyRamp(), true);
+    return true;
+}
+
+// Ink amounts c, m, y, k (0 none, 255 full) into blue, green, red, opaque:
+// each channel is (1 - ink) * (1 - black), truncated. Adobe files store the
+// amounts inverted (255 none), which is the form the product needs anyway.
+void CmykToBgra(std::uint8_t *pixel, JDIMENSION width, bool inverted)
+{
+    for (JDIMENSION x = 0; x < width; ++x, pixel += 4) {
+        unsigned c = pixel[0], m = pixel[1], y = pixel[2], k = pixel[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        pixel[0] = std::uint8_t(y * k / 255);
+        pixel[1] = std::uint8_t(m * k / 255);
+        pixel[2] = std::uint8_t(c * k / 255);
+        pixel[3] = 255;
+    }
+}
+
+bool Decode(std::FILE *file, GSurface *surface, GFilterMeter *meter, JpegError &error)
+{
+    jpeg_decompress_struct info;
+    info.err = InitError(error);
+    if (setjmp(error.recovery)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    const long fileSize = FileSize(file);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    if (!PrepareSurface(info, surface, fileSize)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    if (meter) {
+        meter->SetUnits("scanlines");
+        meter->SetLimits(0, int(info.image_height) - 1);
+    }
+    jpeg_start_decompress(&info);
+    const bool cmyk = info.out_color_space == JCS_CMYK;
+    // Rows the surface cannot give are decoded into this one and dropped.
+    JSAMPARRAY spare = info.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                              info.output_width * JDIMENSION(info.output_components), 1);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = (*surface)[int(info.output_scanline)];
+        if (!row)
+            row = spare[0];
+        jpeg_read_scanlines(&info, &row, 1);
+        if (cmyk)
+            CmykToBgra(row, info.output_width, info.saw_Adobe_marker);
+        if (meter)
+            meter->SetValue(int(info.output_scanline));
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// Fills row with red, green, blue for surfaces libjpeg cannot take as they are.
+void ToRgb(GSurface *surface, const std::uint8_t *line, JSAMPROW row)
+{
+    const int width = surface->X();
+    if (surface->GetBits() == 16) {
+        for (int x = 0; x < width; ++x, row += 3) {
+            std::uint16_t value;
+            std::memcpy(&value, line + 2 * x, 2);
+            row[0] = std::uint8_t((value >> 11) << 3);
+            row[1] = std::uint8_t((value >> 5) << 2);
+            row[2] = std::uint8_t(value << 3);
+        }
+        return;
+    }
+    const GdcPalette *palette = surface->Palette();
+    for (int x = 0; x < width; ++x, row += 3) {
+        const GdcRGB *entry = palette ? (*palette)[line[x]] : nullptr;
+        row[0] = entry ? entry->r : 0;
+        row[1] = entry ? entry->g : 0;
+        row[2] = entry ? entry->b : 0;
+    }
+}
+
+bool Encode(std::FILE *file, GSurface *surface, GFilterMeter *meter, JpegError &error)
+{
+    jpeg_compress_struct info;
+    info.err = InitError(error);
+    if (setjmp(error.recovery)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    const int bits = surface->GetBits();
+    const bool grey = bits == 8 && IsGreyRamp(surface->Palette());
+    // 24- and 32-bit rows go to libjpeg as they are; the others through row.
+    const bool direct = grey || bits == 24 || bits == 32;
+    info.image_width = JDIMENSION(surface->X());
+    info.image_height = JDIMENSION(surface->Y());
+    info.input_components = grey ? 1 : bits == 32 ? 4 : 3;
+    info.in_color_space = grey ? JCS_GRAYSCALE : bits == 24 ? JCS_EXT_BGR : bits == 32 ? JCS_EXT_BGRX : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    JSAMPARRAY row = info.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                            info.image_width * JDIMENSION(info.input_components), 1);
+    std::memset(row[0], 0, info.image_width * JDIMENSION(info.input_components));
+    if (meter) {
+        meter->SetUnits("scanlines");
+        meter->SetLimits(0, surface->Y() - 1);
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW line = (*surface)[int(info.next_scanline)];
+        JSAMPROW out = row[0];
+        if (line && direct)
+            out = line;
+        else if (line)
+            ToRgb(surface, line, out);
+        jpeg_write_scanlines(&info, &out, 1);
+        if (meter)
+            meter->SetValue(int(info.next_scanline));
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+} // namespace
+
+GdcJpeg::GdcJpeg()
+{
+    Props.Set("Type", std::string("JPEG"));
+    Props.Set("Extension", std::string("JPG,JPEG"));
+}
+
+bool GdcJpeg::ReadSurface(GSurface *surface)
+{
+    const std::string name = Name();
+    if (name.empty())
+        return false;
+    if (Open())
+        Close();
+    if (!surface)
+        return false;
+    std::FILE *file = std::fopen(name.c_str(), "rb");
+    if (!file)
+        return false;
+    JpegError error;
+    const bool ok = Decode(file, surface, Meter, error);
+    std::fclose(file);
+    if (!ok && error.message[0])
+        Props.Set("errormsg", std::string(error.message));
+    return ok;
+}
+
+bool GdcJpeg::WriteSurface(GSurface *surface)
+{
+    const std::string name = Name();
+    if (Open()) {
+        SetSize(0);
+        Close();
+    }
+    if (!surface || name.empty())
+        return false;
+    const int bits = surface->GetBits();
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return false;
+    std::FILE *file = std::fopen(name.c_str(), "wb");
+    if (!file)
+        return false;
+    JpegError error;
+    bool ok = Encode(file, surface, Meter, error);
+    ok = std::fclose(file) == 0 && ok;  // the last bytes reach the disk at close
+    if (!ok && error.message[0])
+        Props.Set("errormsg", std::string(error.message));
+    return ok;
+}
+
+GFilter *GdcJpegFactory::NewFilter() { return new (std::nothrow) GdcJpeg; }

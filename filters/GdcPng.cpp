@@ -1,0 +1,375 @@
+#include "filters/GdcPng.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include <zlib.h>
+
+#include "filters/PngRowFormat.h"
+#include "filters/PngUnfilter.h"
+
+namespace {
+
+// Deflate cannot expand a byte of input into more than 1032 bytes (a
+// 258-byte match costs at least two bits), so a header asking for more raw
+// bytes than that times the file size describes data the file cannot hold;
+// it is refused before the surface is allocated.
+constexpr std::int64_t MAX_DEFLATE_RATIO = 1032;
+constexpr std::uint32_t MAX_CHUNK_LENGTH = 0x7fffffff;
+constexpr std::size_t INFLATE_BUFFER = 65536;
+constexpr std::size_t DEFLATE_BLOCK = 32768;
+
+std::unique_ptr<std::uint8_t[]> NewBytes(std::size_t size)
+{
+    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]);
+}
+
+} // namespace
+
+struct GdcPng::Reader
+{
+    z_stream stream{};
+    int status;
+    std::unique_ptr<std::uint8_t[]> in = NewBytes(INFLATE_BUFFER);
+    std::unique_ptr<std::uint8_t[]> out = NewBytes(INFLATE_BUFFER);
+
+    Reader() { status = inflateInit(&stream); }
+    ~Reader() { inflateEnd(&stream); }
+};
+
+struct GdcPng::Writer
+{
+    z_stream stream{};
+    int initStatus;
+    std::unique_ptr<std::uint8_t[]> in = NewBytes(DEFLATE_BLOCK);
+    std::unique_ptr<std::uint8_t[]> out = NewBytes(DEFLATE_BLOCK);
+
+    Writer() { initStatus = deflateInit(&stream, Z_DEFAULT_COMPRESSION); }
+    ~Writer() { deflateEnd(&stream); }
+};
+
+GdcPng::GdcPng()
+{
+    Props.Set("Type", std::string("Portable Network Graphic"));
+    Props.Set("Extension", std::string("PNG"));
+}
+
+// ---------------------------------------------------------------- reading
+
+bool GdcPng::ReadSurface(GSurface *surface)
+{
+    if (!surface)
+        return false;
+    Surface = surface;
+    Header = PngHeader();
+    HeaderRead = false;
+    Reader reader;
+    if (!reader.in || !reader.out || !FindHeader(0, PNG_SIGNATURE, this))
+        return false;
+    SwapBytes = 1;
+
+    bool ok = true, ended = false;
+    while (ok && !ended) {
+        std::uint32_t length = 0, type = 0;
+        *this >> length >> type;
+        if (Eof() || length > MAX_CHUNK_LENGTH)
+            return false;
+        switch (type) {
+        case PNG_CHUNK_IHDR:
+            ok = ReadHeader();
+            break;
+        case PNG_CHUNK_PLTE:
+            ok = ReadPalette(length);
+            break;
+        case PNG_CHUNK_IDAT:
+            ok = ReadImageData(reader, length);
+            break;
+        case PNG_CHUNK_IEND:
+            ended = true;
+            continue;  // its CRC may be missing; nothing follows
+        default:
+            ok = Seek(length, 1) >= 0;
+            break;
+        }
+        std::uint32_t crc;
+        *this >> crc;  // not checked: a damaged CRC does not stop the reader
+        if (Eof())
+            break;
+    }
+    return ok && ended && HeaderRead && AllRowsStored();
+}
+
+bool GdcPng::ReadHeader()
+{
+    if (HeaderRead)  // a second header
+        return false;
+    if (Read(Header.bytes, PNG_HEADER_SIZE) != PNG_HEADER_SIZE || !Header.Decode())
+        return false;
+    if (Header.RawSize() > MAX_DEFLATE_RATIO * GetSize())
+        return false;
+    if (!Surface->Create(Header.width, Header.height, Header.SurfaceBits(), 0, false))
+        return false;
+    // Rows the data never reaches stay white (index 255, opaque white).
+    const std::size_t lineBytes = std::size_t(Surface->X()) * (Surface->GetBits() / 8);
+    for (int y = 0; y < Surface->Y(); ++y)
+        if (std::uint8_t *line = (*Surface)[y])
+            std::memset(line, 0xff, lineBytes);
+
+    const std::size_t rowBytes = std::size_t(Header.RowBytes(Header.width));
+    Prior = NewBytes(rowBytes);
+    Current = NewBytes(rowBytes);
+    Pending = NewBytes(rowBytes + 1);
+    if (!Prior || !Current || !Pending)
+        return false;
+    HeaderRead = true;
+    StartPass(0);
+    return true;
+}
+
+bool GdcPng::ReadPalette(std::uint32_t length)
+{
+    if (!HeaderRead)  // no surface to attach it to yet
+        return Seek(length, 1) >= 0;
+    const int entries = int(std::min<std::uint32_t>(length / 3, 256));
+    std::uint8_t rgb[256 * 3];
+    if (Read(rgb, entries * 3) != entries * 3)
+        return false;
+    if (Seek(length - std::uint32_t(entries * 3), 1) < 0)
+        return false;
+    if (Header.colourType != PNG_GREY && Header.colourType != PNG_GREY_ALPHA)
+        Surface->Palette(new GdcPalette(entries, rgb), true);
+    return true;
+}
+
+bool GdcPng::ReadImageData(Reader &reader, std::uint32_t length)
+{
+    // Data before the header, or after the stream has ended or failed.
+    if (!HeaderRead || reader.status != Z_OK)
+        return false;
+    z_stream &z = reader.stream;
+    while (length > 0) {
+        const std::uint32_t piece = std::min<std::uint32_t>(length, INFLATE_BUFFER);
+        if (Read(reader.in.get(), piece) != piece)
+            return false;
+        length -= piece;
+        z.next_in = reader.in.get();
+        z.avail_in = piece;
+        bool filled = false;
+        while (reader.status == Z_OK && (z.avail_in > 0 || filled)) {
+            z.next_out = reader.out.get();
+            z.avail_out = INFLATE_BUFFER;
+            reader.status = inflate(&z, Z_SYNC_FLUSH);
+            const std::size_t produced = INFLATE_BUFFER - z.avail_out;
+            filled = z.avail_out == 0;
+            if (reader.status == Z_OK || reader.status == Z_STREAM_END)
+                ProcessRows(reader.out.get(), produced);
+            if (reader.status == Z_BUF_ERROR) {  // wants the next chunk
+                reader.status = Z_OK;
+                break;
+            }
+        }
+        if (reader.status == Z_STREAM_END)
+            return Seek(length, 1) >= 0;  // bytes after the stream end are ignored
+        if (reader.status != Z_OK)
+            return false;
+    }
+    return true;
+}
+
+void GdcPng::StartPass(int index)
+{
+    // Empty passes of small interlaced images store no rows at all.
+    for (PassIndex = index; PassIndex < Header.Passes(); ++PassIndex) {
+        Pass = Header.Pass(PassIndex);
+        if (!Pass.Empty())
+            break;
+    }
+    Row = 0;
+    PendingSize = 0;
+    if (PassIndex < Header.Passes())
+        std::memset(Prior.get(), 0, std::size_t(Header.RowBytes(Pass.width)));
+}
+
+void GdcPng::ProcessRows(const std::uint8_t *data, std::size_t size)
+{
+    while (size > 0 && !AllRowsStored()) {
+        const std::size_t stored = std::size_t(Header.RowBytes(Pass.width)) + 1;  // with the filter type
+        const std::uint8_t *raw;
+        if (PendingSize == 0 && size >= stored) {
+            raw = data;
+            data += stored;
+            size -= stored;
+        } else {  // the row continues in a later piece of the stream
+            const std::size_t take = std::min(stored - PendingSize, size);
+            std::memcpy(Pending.get() + PendingSize, data, take);
+            PendingSize += take;
+            data += take;
+            size -= take;
+            if (PendingSize < stored)
+                return;
+            raw = Pending.get();
+            PendingSize = 0;
+        }
+        Unfilter(raw[0], raw + 1, Prior.get(), Current.get(), stored - 1, std::size_t(Header.FilterBpp()));
+        if (std::uint8_t *line = (*Surface)[Pass.y0 + Row * Pass.dy])
+            StoreRow(Header, Pass, Current.get(), line);
+        std::swap(Prior, Current);
+        if (++Row == Pass.height)
+            StartPass(PassIndex + 1);
+    }
+}
+
+// ---------------------------------------------------------------- writing
+
+bool GdcPng::WriteSurface(GSurface *surface)
+{
+    Writer writer;
+    if (!surface || !Open() || !ChooseHeader(surface))
+        return false;
+    // Cut the file first: writing over a longer file must not leave its tail.
+    if (!SetSize(0) || Seek(0, 0) != 0)
+        return false;
+    SwapBytes = 1;
+
+    bool ok = Write(PNG_SIGNATURE, PNG_SIGNATURE_SIZE) == PNG_SIGNATURE_SIZE &&
+              WriteChunk(PNG_CHUNK_IHDR, Header.bytes, PNG_HEADER_SIZE) && WritePalette(surface);
+    if (ok) {
+        if (!writer.in || !writer.out) {
+            Props.Set("errormsg", std::string("Buffer memory allocation error."));
+            ok = false;
+        } else if (writer.initStatus != Z_OK) {
+            Props.Set("errormsg", std::string("Compressor failed to initialize."));
+            ok = false;
+        } else {
+            ok = WriteImageData(writer, surface);
+        }
+    }
+    const std::uint8_t none = 0;
+    return WriteChunk(PNG_CHUNK_IEND, &none, 0) && ok;
+}
+
+bool GdcPng::ChooseHeader(GSurface *surface)
+{
+    Header = PngHeader();
+    Header.width = surface->X();
+    Header.height = surface->Y();
+    Header.depth = 8;
+    const GdcPalette *palette = surface->Palette();
+    switch (surface->GetBits()) {
+    case 8:
+        // An empty palette cannot be stored (PLTE needs an entry): such a
+        // surface is written as grey, like one without a palette.
+        if (palette && palette->GetSize() > 0) {
+            const int entries = palette->GetSize();
+            Header.colourType = PNG_PALETTE;
+            Header.depth = entries <= 2 ? 1 : entries <= 16 ? 4 : 8;
+        } else {
+            Header.colourType = PNG_GREY;
+        }
+        break;
+    case 16:
+    case 24:
+    case 32:
+        Header.colourType = PNG_RGB;
+        break;
+    default:
+        return false;
+    }
+    if (Header.width <= 0 || Header.height <= 0)
+        return false;
+    Header.Encode();
+    return true;
+}
+
+bool GdcPng::WritePalette(GSurface *surface)
+{
+    const GdcPalette *palette = surface->Palette();
+    if (!palette || palette->GetSize() == 0)
+        return true;
+    std::uint8_t rgb[256 * 3];
+    const int entries = palette->GetSize();
+    for (int i = 0; i < entries; ++i) {
+        const GdcRGB *entry = (*palette)[i];
+        rgb[3 * i] = entry->r;
+        rgb[3 * i + 1] = entry->g;
+        rgb[3 * i + 2] = entry->b;
+    }
+    return WriteChunk(PNG_CHUNK_PLTE, rgb, std::uint32_t(entries * 3));
+}
+
+bool GdcPng::WriteImageData(Writer &writer, GSurface *surface)
+{
+    // Rows are gathered into 32 KB blocks, each compressed with a full flush;
+    // every IDAT chunk but the last holds exactly 32768 bytes.
+    const std::size_t stored = std::size_t(Header.RowBytes(Header.width)) + 1;
+    std::unique_ptr<std::uint8_t[]> row = NewBytes(stored);
+    if (!row)
+        return false;
+    writer.stream.next_out = writer.out.get();
+    writer.stream.avail_out = DEFLATE_BLOCK;
+    std::size_t held = 0;
+    for (int y = 0; y < Header.height; ++y) {
+        std::memset(row.get(), 0, stored);  // filter type None, padding bits 0
+        if (const std::uint8_t *line = (*surface)[y])
+            PackRow(Header, surface->GetBits(), line, row.get() + 1);
+        for (std::size_t done = 0; done < stored;) {
+            const std::size_t take = std::min(stored - done, DEFLATE_BLOCK - held);
+            std::memcpy(writer.in.get() + held, row.get() + done, take);
+            held += take;
+            done += take;
+            if (held == DEFLATE_BLOCK) {
+                if (!Compress(writer, writer.in.get(), held, Z_FULL_FLUSH))
+                    return false;
+                held = 0;
+            }
+        }
+    }
+    if (held && !Compress(writer, writer.in.get(), held, Z_FULL_FLUSH))
+        return false;
+    if (!Compress(writer, nullptr, 0, Z_FINISH))
+        return false;
+    const std::uint32_t left = std::uint32_t(DEFLATE_BLOCK - writer.stream.avail_out);
+    return left == 0 || WriteChunk(PNG_CHUNK_IDAT, writer.out.get(), left);
+}
+
+bool GdcPng::Compress(Writer &writer, const std::uint8_t *data, std::size_t size, int flush)
+{
+    z_stream &z = writer.stream;
+    z.next_in = const_cast<Bytef *>(data);
+    z.avail_in = uInt(size);
+    do {
+        if (z.avail_out == 0) {
+            if (!WriteChunk(PNG_CHUNK_IDAT, writer.out.get(), DEFLATE_BLOCK))
+                return false;
+            z.next_out = writer.out.get();
+            z.avail_out = DEFLATE_BLOCK;
+        }
+        const int status = deflate(&z, flush);
+        if (status == Z_STREAM_END || status == Z_BUF_ERROR)  // done, or nothing left to flush
+            break;
+        if (status != Z_OK) {
+            Props.Set("errormsg", std::string("Compressor return an error."));
+            return false;
+        }
+    } while (z.avail_in > 0 || z.avail_out == 0);
+    return true;
+}
+
+bool GdcPng::WriteChunk(std::uint32_t type, const void *data, std::uint32_t length)
+{
+    if (!data)
+        return false;
+    std::uint8_t head[8];
+    PngPut32(head, length);
+    PngPut32(head + 4, type);
+    // The CRC covers the type bytes and the data.
+    uLong crc = crc32(0, head + 4, 4);
+    crc = crc32(crc, static_cast<const Bytef *>(data), length);
+    std::uint8_t tail[4];
+    PngPut32(tail, std::uint32_t(crc));
+    return Write(head, 8) == 8 && Write(data, length) == std::int64_t(length) && Write(tail, 4) == 4;
+}
+
+GFilter *GdcPngFactory::NewFilter() { return new (std::nothrow) GdcPng; }

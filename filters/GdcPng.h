@@ -1,0 +1,67 @@
+// Portable Network Graphics: reads every standard PNG (all colour types and
+// depths, Adam7 interlacing) and writes palette, grey and RGB files.
+//
+// What a read image becomes:
+//   palette, 1 to 8 bits     8-bit surface of indices with the PLTE palette
+//   grey, 1 to 8 bits        8-bit surface without palette, levels scaled to 0..255
+//   grey, 16 bits            the same, from the high byte of each sample
+//   RGB, 8 or 16 bits        24-bit surface (16-bit samples give their high byte)
+//   grey + alpha, RGBA       32-bit surface, alpha kept in the top byte
+// Transparency chunks (tRNS), gamma and colour profiles are not applied.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "filters/PngHeader.h"
+#include "zul/core/GFilter.h"
+
+class GdcPng : public GFilter
+{
+public:
+    GdcPng();
+
+    int GetCapabilities() override { return FILTER_CAP_READ | FILTER_CAP_WRITE; }
+    // True when the whole image was decoded and IEND reached; rows decoded
+    // before a failure stay in the surface. Chunk CRCs are not checked.
+    bool ReadSurface(GSurface *surface) override;
+    // Replaces the file's content with surface, every row unfiltered, in
+    // IDAT chunks of 32768 bytes. Depths 8, 16, 24 and 32 are written.
+    bool WriteSurface(GSurface *surface) override;
+
+private:
+    struct Reader;
+    struct Writer;
+
+    bool ReadHeader();
+    bool ReadPalette(std::uint32_t length);
+    bool ReadImageData(Reader &reader, std::uint32_t length);
+    // Unfilters and stores every complete row of the inflated bytes.
+    void ProcessRows(const std::uint8_t *data, std::size_t size);
+    void StartPass(int index);
+    bool AllRowsStored() const { return PassIndex >= Header.Passes(); }
+
+    bool ChooseHeader(GSurface *surface);
+    bool WritePalette(GSurface *surface);
+    bool WriteImageData(Writer &writer, GSurface *surface);
+    bool Compress(Writer &writer, const std::uint8_t *data, std::size_t size, int flush);
+    bool WriteChunk(std::uint32_t type, const void *data, std::uint32_t length);
+
+    PngHeader Header;
+    GSurface *Surface = nullptr;
+    bool HeaderRead = false;
+    int PassIndex = 0;  // pass being read (0 when not interlaced)
+    PngPass Pass;
+    int Row = 0;  // next row within the pass
+    std::unique_ptr<std::uint8_t[]> Prior;    // the row above, unfiltered
+    std::unique_ptr<std::uint8_t[]> Current;  // the row being unfiltered
+    std::unique_ptr<std::uint8_t[]> Pending;  // a stored row split between inflate calls
+    std::size_t PendingSize = 0;
+};
+
+class GdcPngFactory : public GFilterFactory
+{
+public:
+    bool CheckFileName(const char *name) override { return NameContains(name, ".png"); }
+    GFilter *NewFilter() override;
+};
