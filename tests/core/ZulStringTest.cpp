@@ -1,0 +1,118 @@
+#include "zul/core/ZulString.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+struct MatchCase
+{
+    const char *pattern;
+    const char *name;
+    bool matches;
+};
+
+TEST(MatchStr, Table)
+{
+    const MatchCase cases[] = {
+        {"*", "", true},
+        {"*", "anything.txt", true},
+        {"", "", true},
+        {"", "a", false},
+        {"*.cpp", "main.cpp", true},
+        {"*.cpp", "MAIN.CPP", true},  // ASCII case is ignored
+        {"*.CPP", "main.cpp", true},
+        {"*.cpp", "main.cpp.bak", false},  // the whole name must match
+        {"*.cpp", "main.c", false},
+        {"main", "main.cpp", false},
+        {"?", "a", true},
+        {"?", "", false},
+        {"?", "ab", false},
+        {"a?c", "abc", true},
+        {"a?c", "ac", false},
+        {"*.*", "readme", false},  // plain '.' must be there for MatchStr
+        {"*.*", "a.b", true},
+        {"a*b*c", "a-b-c", true},
+        {"a*b*c", "abbbc", true},
+        {"a*b*c", "acb", false},
+        {"*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},  // no exponential backtracking
+        {"**x", "x", true},
+        {"x**", "x", true},
+        {"Ü*", "ü-name", false},  // only ASCII letters fold
+        {"photo?.jpg", "photo1.JPG", true},
+        {"[ab].txt", "a.txt", false},  // no bracket sets
+        {"[ab].txt", "[ab].txt", true},
+    };
+    for (const MatchCase &c : cases)
+        EXPECT_EQ(MatchStr(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;
+}
+
+TEST(MatchMask, StarDotStarMeansEveryName)
+{
+    EXPECT_TRUE(MatchMask("*.*", "Makefile"));
+    EXPECT_TRUE(MatchMask("*.*", "a.b"));
+    EXPECT_TRUE(MatchMask("*.h", "x.H"));
+    EXPECT_FALSE(MatchMask("*.h", "x.hpp"));
+}
+
+TEST(Stristr, FindsIgnoringCaseInBothForms)
+{
+    struct Case
+    {
+        const char *haystack;
+        const char *needle;
+        int at;  // -1: not found
+    };
+    const Case cases[] = {
+        {"Hello World", "world", 6},
+        {"Hello World", "WORLD", 6},
+        {"Hello World", "o w", 4},
+        {"abc", "", 0},
+        {"", "a", -1},
+        {"ab", "abc", -1},
+        {"aab", "ab", 1},
+        {"xFOOyfoo", "foo", 1},
+        {"no match here", "zz", -1},
+    };
+    for (const Case &c : cases)
+    {
+        const char *found = stristr(c.haystack, c.needle);
+        EXPECT_EQ(found ? int(found - c.haystack) : -1, c.at) << c.haystack << " / " << c.needle;
+        std::size_t offset = stristr(std::string_view(c.haystack), std::string_view(c.needle));
+        EXPECT_EQ(offset == std::string_view::npos ? -1 : int(offset), c.at) << c.haystack << " / " << c.needle;
+    }
+    EXPECT_EQ(stristr(static_cast<const char *>(nullptr), "a"), nullptr);
+    EXPECT_EQ(stristr("a", nullptr), nullptr);
+}
+
+TEST(Stristr, ViewFormSearchesFromAnOffsetAndPastZeroBytes)
+{
+    std::string text("foo\0FOO foo", 11);
+    EXPECT_EQ(stristr(text, "foo", 1), 4u);
+    EXPECT_EQ(stristr(text, "foo", 5), 8u);
+    EXPECT_EQ(stristr(text, "foo", 9), std::string_view::npos);
+    EXPECT_EQ(stristr(text, "foo", 99), std::string_view::npos);
+}
+
+TEST(NewStr, CopiesWholeOrPart)
+{
+    EXPECT_EQ(NewStr("hello"), "hello");
+    EXPECT_EQ(NewStr("hello", 2), "he");
+    EXPECT_EQ(NewStr("hi", 10), "hi");  // stops at the terminator
+    EXPECT_EQ(NewStr(static_cast<const char *>(nullptr)), "");
+    EXPECT_EQ(NewStr(std::string_view("abc"), 1), "a");
+    EXPECT_EQ(NewStr(std::string("a\0b", 3)), std::string("a\0b", 3));
+}
+
+TEST(ValidStr, PresentAndNotEmpty)
+{
+    EXPECT_TRUE(ValidStr("x"));
+    EXPECT_FALSE(ValidStr(""));
+    EXPECT_FALSE(ValidStr(static_cast<const char *>(nullptr)));
+    EXPECT_FALSE(ValidStr(std::string()));
+    EXPECT_TRUE(ValidStr(std::string(" ")));
+}
+
+}  // namespace
