@@ -1,12 +1,17 @@
-// Placeholder until the main window lands.
-#include <QApplication>
-#include <QLabel>
+#include "app/KestApp.h"
+#include "app/Tarvel.h"
+
+#include "zul/gui/GdcDevice.h"
+
+#include <QGuiApplication>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QLabel label("Tarvel: the main window is not built yet.");
-    label.setWindowTitle("Tarvel");
-    label.show();
-    return app.exec();
+    GdcDevice device;  // outlives the application object, as the views expect
+    KestApp app(argc, argv);
+    QGuiApplication::setDesktopFileName("tarvel");  // ties the window to tarvel.desktop
+    new Tarvel;  // closing the window, or E&xit, deletes it and so saves the settings
+    app.OnCmdLine(app.Arguments());
+    app.Run(true);
+    return 0;
 }

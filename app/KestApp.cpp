@@ -1,0 +1,5 @@
+#include "app/KestApp.h"
+
+KestApp::KestApp(int &argc, char **argv) : GApp(argc, argv) {}
+
+KestApp::~KestApp() = default;

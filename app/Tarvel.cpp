@@ -1,0 +1,301 @@
+#include "app/Tarvel.h"
+
+#include "app/AboutText.h"
+
+#include "zul/core/GThread.h"
+#include "zul/gui/GApp.h"
+#include "zul/gui/GCombo.h"
+#include "zul/gui/GList.h"
+#include "zul/gui/GMenu.h"
+#include "zul/gui/GMenuItem.h"
+#include "zul/gui/GSplitter.h"
+#include "zul/gui/GTabPage.h"
+#include "zul/gui/GTabView.h"
+#include "zul/gui/GText.h"
+#include "zul/gui/GWin32Class.h"
+#include "zul/gui/ZulMsg.h"
+
+#include <climits>
+
+namespace {
+
+// The process-wide window class; the main window gives it the icon.
+GWin32Class KestClass("Kest");
+
+constexpr int DefaultX = 200, DefaultY = 200, DefaultWidth = 400, DefaultHeight = 400;
+
+// An edited settings file must not make right = x + cx overflow.
+bool FitsEdge(int origin, int extent)
+{
+    return extent >= 0 ? origin <= INT_MAX - extent : origin >= INT_MIN - extent;
+}
+
+}  // namespace
+
+Tarvel::Tarvel(std::string settingsFile) : SettingsFile(std::move(settingsFile))
+{
+    DropTarget(true);
+
+    SetPos(ReadSettings(), false);
+    Name(ProductName);
+    RegisterWindowClass();
+    if (!Create(KestClass.Name(), nullptr))
+        return;
+    MoveOnScreen();
+
+    BuildMenu();
+    BuildPages();
+    SelectStoredPage();
+    // The magnifier's pointer watcher starts here (magnifier/): PointerWatcher.
+
+    UpdateZoomView();
+    OnPosChange();
+    Invalidate(nullptr, false);
+}
+
+Tarvel::~Tarvel()
+{
+    if (Tabs)
+        Settings.Set("DefTab", Tabs->Value());
+    if (PointerWatcher) {
+        PointerWatcher->Terminate();
+        PointerWatcher.reset();
+    }
+    // A search still running writes into the result list, which goes with the window.
+    if (SearchWorker) {
+        SearchWorker->Terminate();
+        SearchWorker.reset();
+    }
+    SetPulse(-1);
+    WriteSettings();
+    // The class object outlives the application; the icon's pixmaps must not.
+    KestClass.Icon = QIcon();
+}
+
+void Tarvel::RegisterWindowClass()
+{
+    Q_INIT_RESOURCE(tarvel);
+    QIcon icon;
+    for (int size : {16, 32, 48, 128})
+        icon.addFile(QString(":/tarvel/tarvel-%1.png").arg(size), QSize(size, size));
+    KestClass.Icon = icon;
+    KestClass.Create();
+}
+
+GRegion Tarvel::ReadSettings()
+{
+    int x = DefaultX, y = DefaultY, cx = DefaultWidth, cy = DefaultHeight;
+    if (::LoadSettings(SettingsFile, Settings)) {
+        Settings.Get("x", x);
+        Settings.Get("y", y);
+        Settings.Get("cx", cx);
+        Settings.Get("cy", cy);
+        Settings.Get("Zoom", Zoom);
+    }
+    // Only an edited file holds a zoom below 1; the magnifier divides by it.
+    if (Zoom < 1)
+        Zoom = DefaultZoom;
+    if (!FitsEdge(x, cx) || !FitsEdge(y, cy)) {
+        x = DefaultX, y = DefaultY, cx = DefaultWidth, cy = DefaultHeight;
+    }
+    return GRegion(x, y, x + cx, y + cy);
+}
+
+void Tarvel::WriteSettings()
+{
+    if (SettingsFile.empty())
+        return;
+    GRegion pos = GetPos();
+    Settings.Set("x", pos.x1);
+    Settings.Set("y", pos.y1);
+    Settings.Set("cx", pos.x2 - pos.x1);
+    Settings.Set("cy", pos.y2 - pos.y1);
+    Settings.Set("Zoom", Zoom);
+    ::SaveSettings(SettingsFile, Settings);
+}
+
+bool Tarvel::StoredSwitch(const char *key, bool &on)
+{
+    int value = 0;
+    if (!Settings.Get(key, value))
+        return false;
+    on = value != 0;
+    return true;
+}
+
+void Tarvel::BuildMenu()
+{
+    Menu = new GMenu;
+    if (GSubMenu *file = Menu->AddSubMenu("&File", -1))
+        BuildFileMenu(file);
+    if (GSubMenu *help = Menu->AddSubMenu("&Help", -1))
+        help->AddItem("&About", IDM_ABOUT, true, -1);
+    Menu->Attach(this);
+}
+
+void Tarvel::BuildFileMenu(GSubMenu *file)
+{
+    bool on = false;
+    GridItem = file->AddItem("Grid Lines", IDM_GRID, true, -1);
+    if (GridItem && StoredSwitch("Grid", on))
+        GridItem->Checked(on);
+    OnTopItem = file->AddItem("Always on top", IDM_ON_TOP, true, -1);
+    if (OnTopItem && StoredSwitch("AlwaysOnTop", on)) {
+        OnTopItem->Checked(on);
+        SetAlwaysOnTop(on);
+    }
+    UpdateItem = file->AddItem("Update view every second", IDM_UPDATE, true, -1);
+    if (UpdateItem && StoredSwitch("Update", on)) {
+        UpdateItem->Checked(on);
+        if (on)
+            SetPulse(UpdatePulseMs);
+    }
+    file->AddSeparator(-1);
+
+    for (int i = 0; ZoomLevels[i]; ++i) {
+        std::string label = std::to_string(ZoomLevels[i]) + "x";
+        ZoomItems[i] = file->AddItem(label.c_str(), IDM_ZOOM + i, true, -1);
+        if (ZoomItems[i] && ZoomLevels[i] == Zoom) {
+            ZoomItems[i]->Checked(true);
+            ZoomIndex = i;
+        }
+    }
+    file->AddSeparator(-1);
+    file->AddItem("E&xit", IDM_EXIT, true, -1);
+}
+
+void Tarvel::BuildPages()
+{
+    Tabs = new GTabView(10);
+    BuildScreenPage();
+    BuildViewPage();
+    BuildSearchPage();
+    BuildReplacePage();
+    // The thumbnail view (thumbs/) fills this page, made with Settings: ThumbView.
+    ThumbsPage = Tabs->Append("Thumbs", -1);
+    BuildResizePage();
+    Tabs->Attach(this);
+}
+
+void Tarvel::BuildScreenPage()
+{
+    ScreenPage = Tabs->Append("Screen", -1);
+    if (!ScreenPage)
+        return;
+    // The zoom view (magnifier/) goes on the page first, as ZoomView.
+    ColourLabel = new GText(100, 4, 4, 500, 20, "Colour:");
+    ScreenPage->Append(ColourLabel);
+}
+
+void Tarvel::BuildViewPage()
+{
+    ViewPage = Tabs->Append("View", -1);
+    if (!ViewPage)
+        return;
+    Splitter = new GSplitter;
+    Splitter->Sunken(false);
+    Splitter->Split(150);
+    Splitter->IsVertical(true);
+    // Its sides, each with a border: the text pane (textview/, control 102) as
+    // TextView and the image pane (inspector/) as Preview.
+    ViewPage->Append(Splitter);
+}
+
+void Tarvel::BuildSearchPage()
+{
+    SearchPage = Tabs->Append("File Search", -1);
+    if (!SearchPage || !SearchPage->AppendDialogFromResource(1))
+        return;
+    SearchStatus = SearchPage->FindControl(11);
+    SearchResults = dynamic_cast<GList *>(SearchPage->FindControl(8));
+    if (SearchResults) {
+        SearchResults->AddColumn("Name", 100, -1);
+        SearchResults->AddColumn("Dir", 150, -1);
+        SearchResults->AddColumn("Size", 50, -1);
+    }
+}
+
+void Tarvel::BuildReplacePage()
+{
+    ReplacePage = Tabs->Append("Text Search/Replace", -1);
+    if (!ReplacePage || !ReplacePage->AppendDialogFromResource(22))
+        return;
+    ReplacePage->SetCtrlValue(25, 1);  // whole words
+    ReplacePage->SetCtrlValue(26, 1);  // match case
+    ReplacePage->SetCtrlName(34, "*.cpp *.h");
+    ReplacePage->SetCtrlName(37, ".bak");
+}
+
+void Tarvel::BuildResizePage()
+{
+    GTabPage *page = Tabs->Append("Resize", -1);
+    if (!page || !page->AppendDialogFromResource(13))
+        return;
+    if (auto *units = dynamic_cast<GCombo *>(page->FindControl(19))) {
+        for (const char *unit : {"bytes", "KB", "MB", "GB"})
+            units->Insert(unit, -1);
+    }
+}
+
+void Tarvel::SelectStoredPage()
+{
+    int page = 0;
+    if (Tabs && Settings.Get("DefTab", page) && page >= 0 && page < Tabs->GetTabs())
+        Tabs->Value(page);
+}
+
+void Tarvel::UpdateZoomView()
+{
+    // The zoom view takes Zoom, the grid item's check mark and ColourLabel
+    // here once it exists (magnifier/); then it repaints.
+    if (ZoomView)
+        ZoomView->Invalidate(nullptr, false);
+}
+
+void Tarvel::OnPulse()
+{
+    if (ZoomView)
+        ZoomView->Invalidate(nullptr, false);
+}
+
+void Tarvel::ExamineFile(const std::string &name)
+{
+    // The file examination (inspector/) fills page "View" with what name holds.
+    (void)name;
+    if (Tabs)
+        Tabs->Value(PAGE_VIEW);
+}
+
+void Tarvel::ShowFolder(const std::string &folder)
+{
+    // The thumbnail view (thumbs/) opens the folder here.
+    (void)folder;
+    if (ThumbView && Tabs)
+        Tabs->Value(PAGE_THUMBS);
+}
+
+void Tarvel::OnFilesDropped(const std::vector<std::string> &files)
+{
+    if (files.empty())
+        return;
+    // Only the first name counts; a '.' anywhere in the path makes it a file.
+    const std::string &name = files.front();
+    if (name.find('.') != std::string::npos)
+        ExamineFile(name);
+    else
+        ShowFolder(name);
+}
+
+int Tarvel::OnNotify(GView *ctrl, int flags)
+{
+    if (ctrl && ctrl->GetId() == 10 && flags == GTabView::PAGE_CHANGED)
+        OnPosChange();
+    return 0;
+}
+
+GMessage::Result Tarvel::OnEvent(GMessage *msg)
+{
+    if (msg && msg->Msg() == M_SEARCH_STATUS && SearchStatus && msg->B())
+        SearchStatus->Name(reinterpret_cast<const char *>(msg->B()));
+    return GWindow::OnEvent(msg);
+}

@@ -1,0 +1,123 @@
+// The main window: the settings file, the menu, the six pages and their
+// views, the menu commands, dropped files and the messages of workers.
+#pragma once
+
+#include "app/SettingsFile.h"
+
+#include "zul/core/ObjProperties.h"
+#include "zul/gui/GWindow.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class GList;
+class GMenu;
+class GMenuItem;
+class GSplitter;
+class GSubMenu;
+class GTabPage;
+class GTabView;
+class GText;
+class GThread;
+
+// The file search worker sends its status text with this message.
+inline constexpr int M_SEARCH_STATUS = 1265;
+
+// Zoom factors of the zoom items 200 + index, ended by 0.
+inline constexpr int ZoomLevels[] = {2, 4, 6, 8, 12, 16, 0};
+inline constexpr int DefaultZoom = 8;
+// The period of "Update view every second".
+inline constexpr int UpdatePulseMs = 1000;
+
+// Page indices of the tab control.
+enum TarvelPage
+{
+    PAGE_SCREEN,
+    PAGE_VIEW,
+    PAGE_FILE_SEARCH,
+    PAGE_REPLACE,
+    PAGE_THUMBS,
+    PAGE_RESIZE
+};
+
+// Menu command ids.
+enum TarvelCommand
+{
+    IDM_GRID = 100,
+    IDM_ON_TOP = 101,
+    IDM_UPDATE = 102,
+    IDM_EXIT = 105,
+    IDM_ZOOM = 200,  // 200 + index into ZoomLevels
+    IDM_ABOUT = 901
+};
+
+class Tarvel : public GWindow
+{
+public:
+    // Reads the settings from settingsFile, then builds and shows the window.
+    explicit Tarvel(std::string settingsFile = SettingsFilePath());
+    // Stores the page, position, size and zoom and writes the settings file.
+    ~Tarvel() override;
+
+    // Any of these may be none: every use checks first.
+    GMenu *Menu = nullptr;
+    std::string SettingsFile;
+    ObjProperties Settings;
+    int Zoom = DefaultZoom;
+    int ZoomIndex = -1;   // index of the checked zoom item, -1 for none
+    int FileLength = -1;  // length of the file chosen on page "Resize"
+    GMenuItem *GridItem = nullptr;
+    GMenuItem *OnTopItem = nullptr;
+    GMenuItem *UpdateItem = nullptr;
+    GMenuItem *ZoomItems[8] = {};
+    GTabView *Tabs = nullptr;
+    GTabPage *ScreenPage = nullptr;
+    GText *ColourLabel = nullptr;
+    GView *ZoomView = nullptr;  // the magnifier (magnifier/), not built yet
+    GTabPage *ViewPage = nullptr;
+    GSplitter *Splitter = nullptr;
+    GView *TextView = nullptr;  // the text pane (textview/), not built yet
+    GView *Preview = nullptr;   // the image pane (inspector/), not built yet
+    GTabPage *SearchPage = nullptr;
+    GList *SearchResults = nullptr;
+    std::unique_ptr<GThread> SearchWorker;  // the running file search (search/)
+    GView *SearchStatus = nullptr;
+    GTabPage *ReplacePage = nullptr;
+    GTabPage *ThumbsPage = nullptr;
+    GView *ThumbView = nullptr;  // the thumbnail view (thumbs/), not built yet
+    std::unique_ptr<GThread> PointerWatcher;  // follows the pointer (magnifier/)
+
+    // Hands Zoom, the grid switch and the colour label to the zoom view and repaints it.
+    void UpdateZoomView();
+    // Examines a file and shows what it is on page "View".
+    virtual void ExamineFile(const std::string &name);
+    // Shows the thumbnails of a folder on page "Thumbs".
+    virtual void ShowFolder(const std::string &folder);
+
+    void OnFilesDropped(const std::vector<std::string> &files) override;
+    void OnPulse() override;
+    int OnNotify(GView *ctrl, int flags) override;
+    int OnCommand(int id, int event, GView *source) override;
+    GMessage::Result OnEvent(GMessage *msg) override;
+
+private:
+    // Loads the settings file; the window's starting rectangle.
+    GRegion ReadSettings();
+    void RegisterWindowClass();
+    void BuildMenu();
+    void BuildFileMenu(GSubMenu *file);
+    void BuildPages();
+    void BuildScreenPage();
+    void BuildViewPage();
+    void BuildSearchPage();
+    void BuildReplacePage();
+    void BuildResizePage();
+    void SelectStoredPage();
+    void WriteSettings();
+    // True when key is stored; on is then its value.
+    bool StoredSwitch(const char *key, bool &on);
+    // Flips the item's check mark, stores it under key and returns the new state.
+    bool ToggleSwitch(GMenuItem *item, const char *key);
+    void ChooseZoom(int index);  // index into ZoomItems
+};
