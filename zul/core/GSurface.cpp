@@ -166,27 +166,34 @@ void GSurface::Rectangle(const GRegion *rect)
         FillRect(0, 0, width_ - 1, height_ - 1);
 }
 
-// Fills an already clipped rectangle: the first row pixel by doubling, the
-// others as copies of it.
+// Fills an already clipped rectangle. Narrow ones (the magnifier draws one
+// per captured pixel) are written pixel by pixel; wide ones fill the first
+// row by doubling and copy it to the others.
 void GSurface::FillRect(int left, int top, int right, int bottom)
 {
     if (left > right || top > bottom)
         return;
+    constexpr int NarrowPixels = 16;
     const std::size_t bytes = std::size_t(BytesPerPixel());
     const std::size_t count = std::size_t(right - left + 1);
-    std::uint8_t *first = (*this)[top] + std::size_t(left) * bytes;
-    if (bytes == 1)
+    const std::size_t step = std::size_t(rowStep_);
+    std::uint8_t *first = pixels_.data() + std::size_t(top) * step + std::size_t(left) * bytes;
+    std::uint8_t pixel[4];
+    WritePixel(pixel, colour_);
+    if (count <= NarrowPixels)
     {
-        std::memset(first, int(colour_ & 0xff), count);
+        WithFormat(bits_, [&](auto format) {
+            for (std::uint8_t *row = first; top <= bottom; top++, row += step)
+                for (std::size_t i = 0; i < count; i++)
+                    std::memcpy(row + i * format.Bytes, pixel, format.Bytes);
+        });
+        return;
     }
-    else
-    {
-        WritePixel(first, colour_);
-        for (std::size_t done = 1; done < count; done *= 2)
-            std::memcpy(first + done * bytes, first, std::min(done, count - done) * bytes);
-    }
-    for (int y = top + 1; y <= bottom; y++)
-        std::memcpy((*this)[y] + std::size_t(left) * bytes, first, count * bytes);
+    std::memcpy(first, pixel, bytes);
+    for (std::size_t done = 1; done < count; done *= 2)
+        std::memcpy(first + done * bytes, first, std::min(done, count - done) * bytes);
+    for (std::uint8_t *row = first + step; ++top <= bottom; row += step)
+        std::memcpy(row, first, count * bytes);
 }
 
 void GSurface::Box(int x1, int y1, int x2, int y2)
