@@ -68,13 +68,13 @@ bool GdcPng::ReadSurface(GSurface *surface)
     Reader reader;
     if (!reader.in || !reader.out || !FindHeader(0, PNG_SIGNATURE, this))
         return false;
-    SwapBytes = 1;
-
     bool ok = true, ended = false;
     while (ok && !ended) {
-        std::uint32_t length = 0, type = 0;
-        *this >> length >> type;
-        if (Eof() || length > MAX_CHUNK_LENGTH)
+        std::uint8_t head[8];
+        if (Read(head, 8) != 8)
+            return false;
+        const std::uint32_t length = PngGet32(head), type = PngGet32(head + 4);
+        if (length > MAX_CHUNK_LENGTH)
             return false;
         switch (type) {
         case PNG_CHUNK_IHDR:
@@ -87,16 +87,15 @@ bool GdcPng::ReadSurface(GSurface *surface)
             ok = ReadImageData(reader, length);
             break;
         case PNG_CHUNK_IEND:
-            ended = true;
-            continue;  // its CRC may be missing; nothing follows
+            ended = true;  // its CRC may be missing; nothing follows
+            break;
         default:
             ok = Seek(length, 1) >= 0;
             break;
         }
-        std::uint32_t crc;
-        *this >> crc;  // not checked: a damaged CRC does not stop the reader
-        if (Eof())
-            break;
+        // The CRC is passed over: a damaged CRC does not stop the reader.
+        if (ok && !ended)
+            ok = Seek(4, 1) >= 0;
     }
     return ok && ended && HeaderRead && AllRowsStored();
 }
@@ -231,7 +230,6 @@ bool GdcPng::WriteSurface(GSurface *surface)
     // Cut the file first: writing over a longer file must not leave its tail.
     if (!SetSize(0) || Seek(0, 0) != 0)
         return false;
-    SwapBytes = 1;
 
     bool ok = Write(PNG_SIGNATURE, PNG_SIGNATURE_SIZE) == PNG_SIGNATURE_SIZE &&
               WriteChunk(PNG_CHUNK_IHDR, Header.bytes, PNG_HEADER_SIZE) && WritePalette(surface);
