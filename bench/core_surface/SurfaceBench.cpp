@@ -63,9 +63,11 @@ void PlainCopy(benchmark::State &state)
     }
 }
 
-void SurfaceCopy(benchmark::State &state)
+// Blt of a whole surface of fromBits onto a 32-bit one: a plain copy at 32
+// bits, the preview's conversion of a 24-bit image at 24.
+void SurfaceBlt(benchmark::State &state, int fromBits)
 {
-    GMemDC from(Width, Height, 32), to(Width, Height, 32);
+    GMemDC from(Width, Height, fromBits), to(Width, Height, 32);
     FillSurface(from);
     for (auto _ : state)
     {
@@ -112,18 +114,6 @@ void SurfaceEnlarge(benchmark::State &state)
     }
 }
 
-// A 24-bit image shown on a 32-bit view (the preview), against a same-depth copy.
-void SurfaceConvert(benchmark::State &state)
-{
-    GMemDC from(Width, Height, 24), to(Width, Height, 32);
-    FillSurface(from);
-    for (auto _ : state)
-    {
-        to.Blt(0, 0, &from);
-        benchmark::DoNotOptimize(to[0]);
-    }
-}
-
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -146,15 +136,15 @@ private:
 
 }  // namespace
 
-#define SURFACE_BENCH(name) \
-    BENCHMARK(name)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)
+#define SURFACE_OPTIONS ->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)
+#define SURFACE_BENCH(name) BENCHMARK(name) SURFACE_OPTIONS
 SURFACE_BENCH(PlainFill);
 SURFACE_BENCH(SurfaceFill);
 SURFACE_BENCH(PlainCopy);
-SURFACE_BENCH(SurfaceCopy);
+BENCHMARK_CAPTURE(SurfaceBlt, SurfaceCopy, 32) SURFACE_OPTIONS;
 SURFACE_BENCH(PlainEnlarge);
 SURFACE_BENCH(SurfaceEnlarge);
-SURFACE_BENCH(SurfaceConvert);
+BENCHMARK_CAPTURE(SurfaceBlt, SurfaceConvert, 24) SURFACE_OPTIONS;
 
 int main(int argc, char **argv)
 {
@@ -162,11 +152,11 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("Rectangle(whole) / plain fill: %.2f (target about 1)\n", reporter.Ratio("SurfaceFill", "PlainFill"));
-    std::printf("Blt same depth / row memcpy: %.2f (target about 1)\n", reporter.Ratio("SurfaceCopy", "PlainCopy"));
+    std::printf("Blt same depth / row memcpy: %.2f (target about 1)\n", reporter.Ratio("SurfaceBlt/SurfaceCopy", "PlainCopy"));
     std::printf("Enlarge with Rectangle / plain loop: %.2f (for information)\n",
                 reporter.Ratio("SurfaceEnlarge", "PlainEnlarge"));
     std::printf("Blt 24 to 32 bits / row memcpy: %.2f (for information)\n",
-                reporter.Ratio("SurfaceConvert", "PlainCopy"));
+                reporter.Ratio("SurfaceBlt/SurfaceConvert", "PlainCopy"));
     benchmark::Shutdown();
     return 0;
 }
