@@ -136,7 +136,7 @@ bool ReadStore(GFile &file, Values &values)
         return false;
     BodyReader reader(header);
     std::string signature;
-    std::uint32_t version, length, checksum;
+    std::uint32_t version = 0, length = 0, checksum = 0;
     reader.Text(signature, 4);
     reader.Number(version, 2);
     reader.Number(length, 4);
