@@ -1,0 +1,90 @@
+#include "inspector/streams/GMpegAudioHeader.h"
+
+namespace
+{
+
+enum MpegVersion
+{
+    MPEG_25 = 0,
+    MPEG_RESERVED = 1,
+    MPEG_2 = 2,
+    MPEG_1 = 3
+};
+
+// kbit/s by bit-rate index 1..14; columns: MPEG-1 layer I, II, III, then
+// MPEG-2/2.5 layer I and layers II/III (ISO/IEC 11172-3 and 13818-3).
+constexpr int kBitRates[15][5] = {
+    {0, 0, 0, 0, 0},           {32, 32, 32, 32, 8},       {64, 48, 40, 48, 16},
+    {96, 56, 48, 56, 24},      {128, 64, 56, 64, 32},     {160, 80, 64, 80, 40},
+    {192, 96, 80, 96, 48},     {224, 112, 96, 112, 56},   {256, 128, 112, 128, 64},
+    {288, 160, 128, 144, 80},  {320, 192, 160, 160, 96},  {352, 224, 192, 176, 112},
+    {384, 256, 224, 192, 128}, {416, 320, 256, 224, 144}, {448, 384, 320, 256, 160},
+};
+
+// Hz by sample-rate index 0..2; columns: MPEG-1, MPEG-2, MPEG-2.5.
+constexpr int kSampleRates[3][3] = {
+    {44100, 22050, 11025},
+    {48000, 24000, 12000},
+    {32000, 16000, 8000},
+};
+
+int BitRateColumn(int version, int layer)
+{
+    if (version == MPEG_1)
+        return layer - 1;
+    return layer == 1 ? 3 : 4;
+}
+
+int SampleRateColumn(int version)
+{
+    switch (version)
+    {
+    case MPEG_1:
+        return 0;
+    case MPEG_2:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+}  // namespace
+
+std::optional<GMpegAudioHeader> GMpegAudioHeader::Parse(const std::uint8_t *bytes)
+{
+    const std::uint8_t b0 = bytes[0], b1 = bytes[1], b2 = bytes[2], b3 = bytes[3];
+    if (b0 != 0xFF || (b1 & 0xE0) != 0xE0)
+        return std::nullopt;
+    const int version = (b1 >> 3) & 3;
+    const int layerBits = (b1 >> 1) & 3;
+    const int bitRateIndex = b2 >> 4;
+    const int sampleRateIndex = (b2 >> 2) & 3;
+    // A CRC after the header means the frame is never counted.
+    if ((b1 & 1) == 0 || version == MPEG_RESERVED || layerBits == 0 || bitRateIndex == 0 ||
+        bitRateIndex == 15 || (b3 & 3) == 2 || sampleRateIndex == 3)
+        return std::nullopt;
+
+    const int layer = 4 - layerBits;
+    const int padding = (b2 >> 1) & 1;
+    GMpegAudioHeader header;
+    header.BitRate = kBitRates[bitRateIndex][BitRateColumn(version, layer)];
+    header.SampleRate = kSampleRates[sampleRateIndex][SampleRateColumn(version)];
+    const int bitRate = header.BitRate, sampleRate = header.SampleRate;
+    if (layer == 1)
+    {
+        header.FrameLength = (12000 * bitRate / sampleRate + padding) * 4;
+        header.Samples = 384;
+    }
+    else if (layer == 3 && version != MPEG_1)
+    {
+        // Layer III of the low sample rates holds half the samples of MPEG-1.
+        header.FrameLength = 72000 * bitRate / sampleRate + padding;
+        header.Samples = 576;
+    }
+    else
+    {
+        header.FrameLength = 144000 * bitRate / sampleRate + padding;
+        header.Samples = 1152;
+    }
+    return header;
+}

@@ -1,0 +1,21 @@
+// One MPEG audio frame header (layers I to III of MPEG-1, MPEG-2 and MPEG-2.5).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+struct GMpegAudioHeader
+{
+    int BitRate = 0;      // kbit/s
+    int SampleRate = 0;   // Hz
+    int FrameLength = 0;  // bytes, header included; never less than 24
+    int Samples = 0;      // per channel in one frame
+
+    // The longest frame: MPEG-2.5 layer II at 160 kbit/s and 8 kHz, padded.
+    static constexpr int MAX_FRAME_LENGTH = 2881;
+
+    // Reads the four header bytes at bytes[0..3]. Refuses anything that is not
+    // a complete 11-bit sync, frames announcing a CRC, free-format and reserved
+    // values, so the figures of an accepted header are always defined.
+    static std::optional<GMpegAudioHeader> Parse(const std::uint8_t *bytes);
+};

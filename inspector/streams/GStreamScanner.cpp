@@ -1,0 +1,210 @@
+#include "inspector/streams/GStreamScanner.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+constexpr std::size_t SEQUENCE_HEADER_LENGTH = 11;  // start code and seven fields
+static_assert(GStreamScanner::LOOK_AHEAD >= SEQUENCE_HEADER_LENGTH);
+
+// Frames per second by frame rate code 1..8, these exact decimal values.
+constexpr double kFrameRates[8] = {23.976, 24, 25, 29.97, 30, 50, 59.94, 60};
+
+// Only 0x00 (a start code) and 0xFF (an audio sync) begin anything worth a look.
+std::size_t FirstMarkedByte(std::uint64_t hits)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return std::size_t(std::countr_zero(hits)) / 8;
+    else
+        return std::size_t(std::countl_zero(hits)) / 8;
+}
+
+// The first position at or after i and below limit holding 0x00 or 0xFF, or limit.
+// Sixteen bytes at a time: most bytes of a large file are neither.
+std::size_t NextMarkedByte(const std::uint8_t *chunk, std::size_t i, std::size_t limit)
+{
+    using Lanes = std::uint8_t __attribute__((vector_size(16)));
+    for (; i + 16 <= limit; i += 16)
+    {
+        Lanes lanes;
+        std::memcpy(&lanes, chunk + i, sizeof lanes);
+        auto marked = (lanes == 0) | (lanes == 0xFF);
+        std::uint64_t halves[2];
+        std::memcpy(halves, &marked, sizeof halves);
+        if (halves[0])
+            return i + FirstMarkedByte(halves[0]);
+        if (halves[1])
+            return i + 8 + FirstMarkedByte(halves[1]);
+    }
+    for (; i < limit; ++i)
+        if (chunk[i] == 0x00 || chunk[i] == 0xFF)
+            return i;
+    return limit;
+}
+
+__attribute__((format(printf, 1, 2))) std::string Format(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::vector<char> text(std::size_t(length > 0 ? length : 0) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    va_end(again);
+    return std::string(text.data());
+}
+
+}  // namespace
+
+std::size_t GStreamScanner::Scan(const std::uint8_t *chunk, std::size_t size, std::size_t limit)
+{
+    std::size_t i = 0;
+    while (i < limit)
+    {
+        if (inRun_)
+        {
+            inRun_ = false;
+            if (auto header = AudioHeaderAt(chunk, size, i))
+            {
+                CountAudioFrame(*header);
+                i += std::size_t(header->FrameLength);
+                continue;
+            }
+        }
+        i = NextMarkedByte(chunk, i, limit);
+        if (i >= limit)
+            break;
+        if (chunk[i] == 0xFF)
+        {
+            if (auto header = StartOfRun(chunk, size, i))
+            {
+                CountAudioFrame(*header);
+                i += std::size_t(header->FrameLength);
+                continue;
+            }
+        }
+        else
+        {
+            ExamineStartCode(chunk, size, i);
+        }
+        ++i;
+    }
+    return i;
+}
+
+std::optional<GMpegAudioHeader> GStreamScanner::AudioHeaderAt(const std::uint8_t *chunk,
+                                                              std::size_t size,
+                                                              std::size_t at) const
+{
+    if (!AudioAllowed() || at >= size || size - at < 4)
+        return std::nullopt;
+    return GMpegAudioHeader::Parse(chunk + at);
+}
+
+// The header at `at` when it opens MP3_RUN headers in a row, each where the
+// frame before it ends; nothing otherwise, and then it is passed over like any byte.
+std::optional<GMpegAudioHeader> GStreamScanner::StartOfRun(const std::uint8_t *chunk,
+                                                           std::size_t size,
+                                                           std::size_t at) const
+{
+    auto first = AudioHeaderAt(chunk, size, at);
+    if (!first)
+        return std::nullopt;
+    std::size_t next = at + std::size_t(first->FrameLength);
+    for (int k = 1; k < MP3_RUN; ++k)
+    {
+        auto header = AudioHeaderAt(chunk, size, next);
+        if (!header)
+            return std::nullopt;
+        next += std::size_t(header->FrameLength);
+    }
+    return first;
+}
+
+void GStreamScanner::CountAudioFrame(const GMpegAudioHeader &header)
+{
+    ++frames_;
+    state_ = STREAM_MP3;
+    minBitRate_ = std::min(minBitRate_, header.BitRate);
+    minSampleRate_ = std::min(minSampleRate_, header.SampleRate);
+    duration_ += static_cast<long double>(header.Samples) / header.SampleRate;
+    inRun_ = true;
+}
+
+void GStreamScanner::ExamineStartCode(const std::uint8_t *chunk, std::size_t size,
+                                      std::size_t at)
+{
+    if (size - at < 4 || chunk[at + 1] != 0x00 || chunk[at + 2] != 0x01)
+        return;
+    switch (chunk[at + 3])
+    {
+    case 0x00:  // picture
+        ++frames_;
+        break;
+    case 0xB3:  // sequence header; one cut off by the end of the file is ignored
+        if (size - at >= SEQUENCE_HEADER_LENGTH)
+        {
+            ReadSequenceHeader(chunk + at + 4);
+            if (state_ == STREAM_NONE)
+                state_ = STREAM_MPEG1;
+        }
+        break;
+    case 0xB5:  // extension: only MPEG-2 video has them
+        state_ = STREAM_MPEG2;
+        break;
+    default:
+        break;
+    }
+}
+
+void GStreamScanner::ReadSequenceHeader(const std::uint8_t *s)
+{
+    width_ = s[0] * 16 + (s[1] >> 4);
+    height_ = (s[1] & 0x0F) * 256 + s[2];
+    frameRateCode_ = s[3] & 0x0F;
+    bitRateValue_ = s[4] * 1024 + s[5] * 4 + (s[6] >> 6);
+}
+
+std::optional<std::string> GStreamScanner::Report() const
+{
+    switch (state_)
+    {
+    case STREAM_MPEG1:
+    case STREAM_MPEG2:
+        return VideoReport();
+    case STREAM_MP3:
+        return AudioReport();
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> GStreamScanner::VideoReport() const
+{
+    if (frameRateCode_ < 1 || frameRateCode_ > 8)
+        return std::nullopt;
+    const double fps = kFrameRates[frameRateCode_ - 1];
+    const auto seconds = static_cast<long long>(double(frames_) / fps);
+    const int kilobytesPerSecond = bitRateValue_ * 400 / 8 / 1024;
+    return Format("Type: MPEG %i stream\nSize: %i x %i\nFrame Rate: %0.3f frames/sec\n"
+                  "Bit Rate: %i K/sec\nFrames: %lld\nLength: %lld:%02lld",
+                  int(state_), width_, height_, fps, kilobytesPerSecond,
+                  static_cast<long long>(frames_), seconds / 60, seconds % 60);
+}
+
+std::string GStreamScanner::AudioReport() const
+{
+    const auto seconds = static_cast<long long>(duration_);
+    return Format("Type: MP3 stream\nBit Rate: %i kbit/sec\nSample Rate: %i KHz\nFrames: "
+                  "%lld\nLength: %lld:%02lld\n",
+                  minBitRate_, minSampleRate_ / 1000, static_cast<long long>(frames_),
+                  seconds / 60, seconds % 60);
+}

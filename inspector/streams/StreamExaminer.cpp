@@ -1,0 +1,62 @@
+#include "inspector/streams/StreamExaminer.h"
+
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "inspector/streams/GStreamScanner.h"
+#include "zul/core/GFile.h"
+
+namespace
+{
+
+// The length of an ID3v2 tag at the start of the file, 0 without one. Its
+// pictures are full of 0xFF bytes, so the scan starts behind it.
+std::int64_t Id3v2TagLength(GFile &file)
+{
+    std::uint8_t h[10];
+    if (file.Seek(0, 0) != 0 || file.Read(h, sizeof h) != sizeof h)
+        return 0;
+    if (h[0] != 'I' || h[1] != 'D' || h[2] != '3' || h[3] == 0xFF || h[4] == 0xFF)
+        return 0;
+    std::int64_t length = 0;
+    for (int k = 6; k < 10; ++k)
+    {
+        if (h[k] & 0x80)  // sizes are 7 bits a byte
+            return 0;
+        length = length * 128 + h[k];
+    }
+    const bool footer = (h[5] & 0x10) != 0;
+    return 10 + length + (footer ? 10 : 0);
+}
+
+}  // namespace
+
+std::optional<std::string> ExamineStream(const std::string &path)
+{
+    GFile file;
+    if (!file.Open(path, O_READ))
+        return std::nullopt;
+    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[STREAM_CHUNK_SIZE]);
+    if (!buffer)
+        return std::nullopt;
+
+    GStreamScanner scanner;
+    constexpr auto chunkSize = std::int64_t(STREAM_CHUNK_SIZE);
+    std::int64_t start = Id3v2TagLength(file);
+    while (file.Seek(start, 0) == start)
+    {
+        const std::int64_t got = file.Read(buffer.get(), chunkSize);
+        if (got <= 0)  // the end, or a read error: either way nothing more to scan
+            break;
+        // A short read is the last chunk; a full one keeps its tail for the next
+        // chunk, so that a header lying across the cut is still seen whole.
+        const bool last = got < chunkSize;
+        const auto size = std::size_t(got);
+        const std::size_t limit = last ? size : size - GStreamScanner::LOOK_AHEAD;
+        start += std::int64_t(scanner.Scan(buffer.get(), size, limit));
+        if (last)
+            break;
+    }
+    return scanner.Report();
+}

@@ -1,0 +1,25 @@
+// Stream examination: the examiners tried, in order, on a file that no image
+// filter could read. Window-free; the inspector shows what they return.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+// The file is read in chunks of this many bytes (1 MiB and 4) through one buffer.
+inline constexpr std::size_t STREAM_CHUNK_SIZE = 1048580;
+
+// Scans the whole file at path for MP3 audio frames and MPEG-1/2 video start
+// codes. Returns the text describing the stream, ready for the text pane:
+//   "Type: MP3 stream\nBit Rate: ...", or "Type: MPEG 1 stream\nSize: ..." (or 2);
+// nothing when the file is neither, or cannot be opened or read.
+// Runs on the calling thread and reads the whole file; safe to call from any thread.
+std::optional<std::string> ExamineStream(const std::string &path);
+
+// A stream examiner: the description of the file at path, or nothing when it
+// does not recognise the file.
+using StreamExaminer = std::optional<std::string> (*)(const std::string &path);
+
+// Tried in order until one recognises the file.
+inline constexpr std::array<StreamExaminer, 1> StreamExaminers = {&ExamineStream};
