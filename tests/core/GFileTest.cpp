@@ -151,6 +151,21 @@ TEST(GFile, RefusesWhatItCannotDo)
     EXPECT_EQ(file.Read(&c, 1), 0);
 }
 
+// /dev/full takes no data: every write to it fails as on a full disk.
+TEST(GFile, FullDiskIsReportedNotSwallowed)
+{
+    GFile file;
+    ASSERT_TRUE(file.Open("/dev/full", O_WRITE));
+    EXPECT_EQ(file.Write("small", 5), 5);  // still in the buffer
+    EXPECT_FALSE(file.Close());
+
+    ASSERT_TRUE(file.Open("/dev/full", O_WRITE));
+    std::vector<char> large(1 << 20, 'x');
+    EXPECT_EQ(file.Write(large.data(), std::int64_t(large.size())), 0);
+    EXPECT_EQ(file.Write("more", 4), 0);
+    EXPECT_FALSE(file.Close());
+}
+
 TEST(GFile, ReadStrSplitsLinesOfEitherEnding)
 {
     TempDir dir;

@@ -1,4 +1,8 @@
 // A file with buffered byte access and endian-aware stream operators.
+// Reads and writes go through one buffer, so byte-by-byte access costs no
+// system call per byte; positions, sizes and reads always include writes
+// still in the buffer. GetSize is the size known to this object: the size at
+// opening, grown by its own writes and by reads, and set by SetSize.
 #pragma once
 
 #include <cstdint>
@@ -23,12 +27,15 @@ public:
     std::uint8_t SwapBytes = 0;
 
     virtual bool Open() const;  // is a file open
-    // Opens path; a write-only open creates the file if missing but never cuts it.
+    // Opens path (not a folder); an open with write access creates the file
+    // if missing but never cuts it.
     virtual bool Open(const std::string &path, unsigned mode);
+    // Writes what is still buffered; false if any write to disk failed.
     virtual bool Close();
     // Returns the number of bytes read: fewer than asked at the end of the file,
     // 0 at the end or on error (then Eof or a failed state tells which).
     virtual std::int64_t Read(void *buffer, std::int64_t size);
+    // Returns the number of bytes taken; fewer once a write to disk has failed.
     virtual std::int64_t Write(const void *buffer, std::int64_t size);
     // whence: 0 from the start, 1 from the current position, 2 from the end.
     // Returns the new position, or -1 on failure.
