@@ -100,6 +100,20 @@ TEST(GThread, BodyThatEndsByItselfGivesItsExitCode)
     EXPECT_TRUE(thread.Terminate());
 }
 
+TEST(GThread, CurrentIsTheObjectOfTheCallingBody)
+{
+    EXPECT_EQ(GThread::Current(), nullptr);
+    std::atomic<GThread *> seen{nullptr};
+    TestThread thread([&](TestThread &) {
+        seen = GThread::Current();
+        return 0;
+    });
+    ASSERT_TRUE(thread.Run(true));
+    EXPECT_TRUE(thread.Terminate());
+    EXPECT_EQ(seen, &thread);
+    EXPECT_EQ(GThread::Current(), nullptr);
+}
+
 TEST(GThread, RunFalseStartsNothingAndAnUnstartedThreadIsDestroyedQuietly)
 {
     TestThread thread(Worker);
