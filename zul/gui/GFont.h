@@ -14,6 +14,8 @@
 #include "zul/gui/GdcFont.h"
 
 class QFont;
+class QPainter;
+class QRawFont;
 
 class GFont : public GdcFont
 {
@@ -54,7 +56,15 @@ public:
 
 private:
     void MeasureWidths();
+    char16_t CharFor(unsigned char b) const;
+    // Pixels that byte b moves the pen from x; tab stops count from lineX.
+    int Advance(unsigned char b, int x, int lineX) const;
+    int Measure(const char *text, int len, int x, int lineX) const;
+    void Paint(QPainter &painter, int x, int y, const char *text, int len, const GRegion *clip, int lineX);
+    void TextThroughImage(GSurface *surface, int x, int y, const char *text, int len, const GRegion *clip,
+                          int lineX);
     std::unique_ptr<QFont> font_;
+    std::unique_ptr<QRawFont> raw_;
     std::unique_ptr<std::array<float, 256>> widths_;
     std::string face_;
     int pointSize_;

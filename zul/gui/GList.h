@@ -4,7 +4,6 @@
 // never costs one repaint per row and never waits for the user interface.
 #pragma once
 
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -14,6 +13,7 @@
 
 class GListItem;
 class GListModel;
+class QItemSelection;
 
 class GList : public GView
 {
@@ -54,11 +54,10 @@ private:
     void ScrollToItem(GListItem *item);
     void ItemChanged(GListItem *item);
     void OnActivated(int row, unsigned flags);
-    void SyncSelectionFromView();
+    void SyncSelection(const QItemSelection &rows, bool selected);
 
     GListModel *model_ = nullptr;
     std::mutex queueMutex_;
-    std::condition_variable queueDrained_;
     std::deque<Op> queue_;
     bool flushPosted_ = false;
 };

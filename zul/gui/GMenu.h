@@ -1,10 +1,12 @@
 // A window's menu bar. Its items send OnCommand(id, 0, nullptr) to the window.
 #pragma once
 
+#include <QMenuBar>
+#include <QPointer>
+
 #include "zul/gui/GSubMenu.h"
 
 class GWindow;
-class QMenuBar;
 
 class GMenu : public GSubMenu
 {
@@ -20,6 +22,7 @@ protected:
     void OnItemChosen(int id) override;
 
 private:
-    QMenuBar *bar_ = nullptr;
+    explicit GMenu(QMenuBar *bar);
+    QPointer<QMenuBar> bar_;
     GWindow *window_ = nullptr;
 };

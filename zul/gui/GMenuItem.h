@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include <QAction>
+#include <QPointer>
+
 class GSubMenu;
-class QAction;
 
 class GMenuItem
 {
@@ -28,7 +30,8 @@ public:
 
 private:
     GSubMenu *owner_;
-    QAction *action_;
+    QPointer<QAction> action_;
     std::string name_;
     int id_;
+    bool checked_ = false;
 };

@@ -19,6 +19,8 @@ public:
     bool IsVertical() const { return vertical_; }
 
 private:
+    void Apply();  // hands the limits, page and position to the Qt bar
     bool vertical_;
     bool quiet_ = false;  // set while the program moves the bar
+    int min_ = 0, max_ = 0, page_ = 1, value_ = 0;
 };

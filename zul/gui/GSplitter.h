@@ -24,6 +24,9 @@ public:
 
     bool Pour(GComplexRegion &free) override;
 
+protected:
+    void OnChildrenChanged() override;
+
 private:
     void SetView(GView *&slot, int index, GView *view, bool border);
     GView *a_ = nullptr;

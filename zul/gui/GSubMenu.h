@@ -45,6 +45,7 @@ protected:
 private:
     friend class GMenuItem;
     QAction *Before(int where);
+    GMenuItem *FindAction(QAction *action);
     QWidget *Container() const;
     QWidget *bar_ = nullptr;
     std::vector<std::unique_ptr<GMenuItem>> items_;
@@ -52,6 +53,4 @@ private:
     GSubMenu *parentMenu_ = nullptr;
     QMenu *menu_ = nullptr;
     std::string name_;
-    int chosen_ = 0;
-    bool floating_ = false;
 };

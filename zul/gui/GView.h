@@ -2,6 +2,7 @@
 // owns a Qt widget and turns its events into the virtual hooks below.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,6 +117,8 @@ public:
     // Offers the free client area to every child in turn (Pour); what a child
     // takes is cut out of the area for the next one.
     void PourChildren();
+    // A control placed by a dialog's layout: SetPos leaves it where the layout put it.
+    void SetLayoutManaged(bool managed) { layoutManaged_ = managed; }
 
     // Event hooks, called on the user interface thread.
     virtual void OnCreate() {}
@@ -146,15 +149,17 @@ protected:
     // Text of a native control, for Name(); the default is the stored text.
     virtual std::string WidgetText();
     virtual void SetWidgetText(const std::string &text);
-    // For views that are the children of a dialog layout.
-    void SetLayoutManaged(bool managed) { layoutManaged_ = managed; }
+    // A Pour that takes the largest free rectangle whole.
+    bool PourLargest(GComplexRegion &free);
+    // Adds a child (its widget goes into ChildContainer) and takes one out.
+    void Adopt(GView *child);
+    void Release(GView *child);
+    // Runs fn later on the user interface thread, unless the view is gone by then.
+    void PostUi(std::function<void()> fn);
 
 private:
     friend class GViewWidget;
-    friend class GWindow;
-    void Adopt(GView *child);
-    void Release(GView *child);
-    void DeliverPulse();
+    void WidgetDestroyed();
 
     struct Alive;
     std::shared_ptr<Alive> alive_;  // lets queued calls see that the view is gone

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+#include <QWidget>
+
 #include "zul/gui/GView.h"
 
 class GMenu;
@@ -39,6 +42,8 @@ public:
     bool GetAlwaysOnTop();
 
     GMenu *GetMenu() const { return menu_; }
+    // The windows that exist, oldest first (user interface thread).
+    static std::vector<GWindow *> Windows();
 
     // Local files and folders dropped on a drop target window, as paths.
     virtual void OnFilesDropped(const std::vector<std::string> &files) { (void)files; }
@@ -57,7 +62,7 @@ private:
     friend class GWindowWidget;
     void SetMenu(GMenu *menu) { menu_ = menu; }
     void DropFiles(const std::vector<std::string> &files);
-    QWidget *client_ = nullptr;
+    QPointer<QWidget> client_;
     GMenu *menu_ = nullptr;
     std::string title_;
 };

@@ -1,0 +1,9 @@
+// One application object for every test of the window library.
+#pragma once
+
+class GApp;
+
+// The process's GApp, made on first use (offscreen platform in the tests).
+GApp *TestApp();
+// Lets the user interface handle what is waiting, for about ms milliseconds.
+void PumpEvents(int ms = 0);

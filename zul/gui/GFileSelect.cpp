@@ -1,0 +1,78 @@
+#include "zul/gui/GFileSelect.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "zul/gui/GUiThread.h"
+#include "zul/gui/GView.h"
+
+void GFileSelect::Type(const char *description, const char *pattern)
+{
+    if (description && pattern)
+        types_.emplace_back(description, pattern);
+}
+
+bool GFileSelect::Open()
+{
+    return Choose(Mode::OPEN);
+}
+
+bool GFileSelect::Save()
+{
+    return Choose(Mode::SAVE);
+}
+
+bool GFileSelect::OpenFolder()
+{
+    return Choose(Mode::FOLDER);
+}
+
+bool GFileSelect::Choose(Mode mode)
+{
+    std::optional<std::string> chosen = GUiThread::Get(
+        [parent = parent_ ? parent_->Handle() : nullptr, preset = name_, types = types_,
+         mode]() -> std::optional<std::string> {
+            QFileDialog dialog(parent);
+            // Qt's own dialog everywhere, the same on every desktop.
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            switch (mode)
+            {
+            case Mode::OPEN: dialog.setFileMode(QFileDialog::ExistingFile); break;
+            case Mode::SAVE:
+                dialog.setFileMode(QFileDialog::AnyFile);
+                dialog.setAcceptMode(QFileDialog::AcceptSave);
+                break;
+            case Mode::FOLDER:
+                dialog.setFileMode(QFileDialog::Directory);
+                dialog.setOption(QFileDialog::ShowDirsOnly);
+                break;
+            }
+            QStringList filters;
+            for (const auto &[description, pattern] : types)
+            {
+                QString globs = QString::fromStdString(pattern).replace(';', ' ');
+                filters << QString::fromStdString(description) + " (" + globs + ")";
+            }
+            if (!filters.isEmpty())
+                dialog.setNameFilters(filters);
+            if (!preset.empty())
+            {
+                QFileInfo info(QString::fromStdString(preset));
+                if (info.isDir())
+                    dialog.setDirectory(info.absoluteFilePath());
+                else
+                {
+                    dialog.setDirectory(info.absolutePath());
+                    dialog.selectFile(info.fileName());
+                }
+            }
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return std::nullopt;
+            return dialog.selectedFiles().first().toStdString();
+        },
+        std::optional<std::string>());
+    if (!chosen)
+        return false;
+    name_ = *chosen;
+    return true;
+}

@@ -1,0 +1,51 @@
+#include "zul/gui/ZulMsg.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include <QMessageBox>
+
+#include "zul/gui/GUiThread.h"
+#include "zul/gui/GView.h"
+
+namespace
+{
+std::string Format(const char *format, va_list args)
+{
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(nullptr, 0, format, args);
+    std::string text;
+    if (length > 0)
+    {
+        text.resize(std::size_t(length));
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
+    }
+    va_end(again);
+    return text;
+}
+}  // namespace
+
+int ZulMsg(GView *parent, const char *format, const char *title, int type, ...)
+{
+    std::string text;
+    if (format)
+    {
+        va_list args;
+        va_start(args, type);
+        text = Format(format, args);
+        va_end(args);
+    }
+    return GUiThread::Get([parent = parent ? parent->Handle() : nullptr, text, t = std::string(title ? title : ""),
+                           type] {
+        bool question = type == MB_YESNO;
+        QMessageBox box(question ? QMessageBox::Question : QMessageBox::Information, QString::fromStdString(t),
+                        QString::fromStdString(text),
+                        question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+        int answer = box.exec();
+        if (!question)
+            return IDOK;
+        return answer == QMessageBox::Yes ? IDYES : IDNO;
+    });
+}
