@@ -9,13 +9,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
-#include <utility>
 
+#include "bench/core/RatioReporter.h"
 #include "zul/core/VDirectory.h"
 
 namespace
@@ -114,41 +112,7 @@ void Walk(benchmark::State &state, long (*walk)(const std::string &))
     state.SetItemsProcessed(state.iterations() * kFolders * kFilesPerFolder);
 }
 
-// The two walks take turns, several rounds, so that load from other programs
-// on the machine falls on both alike; each keeps its fastest round.
 constexpr int kRounds = 7;
-
-// Keeps the fastest time of each walk to print their ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-        {
-            std::string walk = run.run_name.function_name.substr(0, run.run_name.function_name.find('/'));
-            auto &[real, cpu] = fastest_.try_emplace(walk, 1e300, 1e300).first->second;
-            real = std::min(real, run.GetAdjustedRealTime());
-            cpu = std::min(cpu, run.GetAdjustedCPUTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatio() const
-    {
-        auto readdir = fastest_.find("Readdir");
-        auto listing = fastest_.find("VDirectory");
-        if (readdir == fastest_.end() || listing == fastest_.end())
-            return;
-        auto [readdirReal, readdirCpu] = readdir->second;
-        auto [listingReal, listingCpu] = listing->second;
-        std::printf("VDirectory / readdir ratio (fastest of %d rounds): real time %.3f, CPU time %.3f\n", kRounds,
-                    listingReal / readdirReal, listingCpu / readdirCpu);
-    }
-
-private:
-    std::map<std::string, std::pair<double, double>> fastest_;  // real, CPU
-};
 
 }  // namespace
 
@@ -161,17 +125,10 @@ int main(int argc, char **argv)
         return 1;
     }
     ReaddirWalk(TheTree().Root());  // warm the cache for both
-    for (int round = 0; round < kRounds; round++)
-    {
-        std::string suffix = "/round:" + std::to_string(round);
-        benchmark::RegisterBenchmark(("Readdir" + suffix).c_str(), Walk, ReaddirWalk)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("VDirectory" + suffix).c_str(), Walk, VDirectoryWalk)
-            ->Unit(benchmark::kMillisecond);
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio();
+    RatioReporter reporter("VDirectory", "Readdir");
+    reporter.RunInRounds(
+        kRounds, [](benchmark::State &state) { Walk(state, VDirectoryWalk); },
+        [](benchmark::State &state) { Walk(state, ReaddirWalk); });
     benchmark::Shutdown();
     return 0;
 }

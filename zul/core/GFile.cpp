@@ -93,6 +93,16 @@ struct GFile::State
     }
 
     bool Holds(std::int64_t at) const { return at >= start && at < start + length; }
+
+    // The quick path of the stream operators: size bytes wholly in the window.
+    bool Take(std::uint8_t *out, std::int64_t size)
+    {
+        if (!readable || !Holds(position) || position + size > start + length)
+            return false;
+        std::memcpy(out, buffer.data() + (position - start), size_t(size));
+        position += size;
+        return true;
+    }
 };
 
 GFile::GFile() : state_(new State) {}
@@ -353,7 +363,7 @@ template <typename T> void GFile::ReadValue(T &value)
 {
     std::uint8_t bytes[sizeof(T)];
     value = 0;
-    if (Read(bytes, sizeof(T)) != std::int64_t(sizeof(T)))
+    if (!state_->Take(bytes, sizeof(T)) && Read(bytes, sizeof(T)) != std::int64_t(sizeof(T)))
         return;
     std::uint32_t assembled = 0;
     for (size_t i = 0; i < sizeof(T); i++)
