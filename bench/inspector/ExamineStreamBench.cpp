@@ -78,27 +78,32 @@ void Examine(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
 
-// Keeps the time of each run so the ratio can be printed after the table.
+// Keeps the times of each benchmark so the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs)
-            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : true)
-                seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median")
+                times_[run.run_name.function_name] = {run.GetAdjustedRealTime(),
+                                                      run.GetAdjustedCPUTime()};
         ConsoleReporter::ReportRuns(runs);
     }
-    double Ratio() const
+
+    // Examine over PlainReads, in real time and in processor time; 0 if missing.
+    std::pair<double, double> Ratios() const
     {
-        auto plain = seconds_.find("PlainReads"), examine = seconds_.find("Examine");
-        if (plain == seconds_.end() || examine == seconds_.end() || plain->second <= 0)
-            return 0;
-        return examine->second / plain->second;
+        auto plain = times_.find("PlainReads"), examine = times_.find("Examine");
+        if (plain == times_.end() || examine == times_.end() || plain->second.first <= 0 ||
+            plain->second.second <= 0)
+            return {0, 0};
+        return {examine->second.first / plain->second.first,
+                examine->second.second / plain->second.second};
     }
 
 private:
-    std::map<std::string, double> seconds_;
+    std::map<std::string, std::pair<double, double>> times_;
 };
 
 }  // namespace
@@ -120,7 +125,11 @@ int main(int argc, char **argv)
         benchmark::Initialize(&argc, argv);
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        std::printf("ExamineStream / plain reads: %.2f (target under 1.5)\n", reporter.Ratio());
+        auto [real, processor] = reporter.Ratios();
+        // On a busy machine the processor-time ratio is the steadier figure.
+        std::printf("ExamineStream / plain reads: %.2f real time, %.2f processor time "
+                    "(target under 1.5)\n",
+                    real, processor);
         benchmark::Shutdown();
         status = 0;
     }

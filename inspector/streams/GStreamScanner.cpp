@@ -16,31 +16,61 @@ static_assert(GStreamScanner::LOOK_AHEAD >= SEQUENCE_HEADER_LENGTH);
 // Frames per second by frame rate code 1..8, these exact decimal values.
 constexpr double kFrameRates[8] = {23.976, 24, 25, 29.97, 30, 50, 59.94, 60};
 
-// Only 0x00 (a start code) and 0xFF (an audio sync) begin anything worth a look.
-std::size_t FirstMarkedByte(std::uint64_t hits)
+// Where something may begin: an audio sync (0xFF, then three set bits) or a
+// video start code prefix (00 00 01). Sixteen positions at a time, without a
+// branch per byte: most bytes of a large file begin nothing.
+using Lanes = std::uint8_t __attribute__((vector_size(16)));
+
+Lanes LoadLanes(const std::uint8_t *bytes)
 {
-    if constexpr (std::endian::native == std::endian::little)
-        return std::size_t(std::countr_zero(hits)) / 8;
-    else
-        return std::size_t(std::countl_zero(hits)) / 8;
+    Lanes lanes;
+    std::memcpy(&lanes, bytes, sizeof lanes);
+    return lanes;
 }
 
-// The first position at or after i and below limit holding 0x00 or 0xFF, or limit.
-// Sixteen bytes at a time: most bytes of a large file are neither.
-std::size_t NextMarkedByte(const std::uint8_t *chunk, std::size_t i, std::size_t limit)
+// Reads bytes[0, 18).
+Lanes BeginningsAt(const std::uint8_t *bytes)
 {
-    using Lanes = std::uint8_t __attribute__((vector_size(16)));
-    for (; i + 16 <= limit; i += 16)
+    const Lanes b0 = LoadLanes(bytes), b1 = LoadLanes(bytes + 1), b2 = LoadLanes(bytes + 2);
+    const auto sync = (b0 & (b1 | 0x1F)) == 0xFF;
+    const auto startCode = (b0 | b1 | (b2 ^ 0x01)) == 0;
+    return Lanes(sync | startCode);
+}
+
+std::size_t FirstMarked(const Lanes &marks)
+{
+    std::uint64_t halves[2];
+    std::memcpy(halves, &marks, sizeof halves);
+    const bool low = halves[0] != 0;
+    const std::uint64_t half = low ? halves[0] : halves[1];
+    const int bits = std::endian::native == std::endian::little ? std::countr_zero(half)
+                                                                  : std::countl_zero(half);
+    return (low ? 0 : 8) + std::size_t(bits) / 8;
+}
+
+bool AnyMarked(const Lanes &marks)
+{
+    std::uint64_t halves[2];
+    std::memcpy(halves, &marks, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// The first position at or after i and below limit where something may begin,
+// or limit; reads no byte at or past limit. The last few positions, too close
+// to limit for whole blocks, are picked by their first byte alone.
+std::size_t NextBeginning(const std::uint8_t *chunk, std::size_t i, std::size_t limit)
+{
+    constexpr std::size_t BLOCK = 64, LANES = sizeof(Lanes);
+    for (; i + BLOCK + 2 <= limit; i += BLOCK)
     {
-        Lanes lanes;
-        std::memcpy(&lanes, chunk + i, sizeof lanes);
-        auto marked = (lanes == 0) | (lanes == 0xFF);
-        std::uint64_t halves[2];
-        std::memcpy(halves, &marked, sizeof halves);
-        if (halves[0])
-            return i + FirstMarkedByte(halves[0]);
-        if (halves[1])
-            return i + 8 + FirstMarkedByte(halves[1]);
+        const Lanes marks[4] = {BeginningsAt(chunk + i), BeginningsAt(chunk + i + LANES),
+                                BeginningsAt(chunk + i + 2 * LANES),
+                                BeginningsAt(chunk + i + 3 * LANES)};
+        if (!AnyMarked(marks[0] | marks[1] | marks[2] | marks[3]))
+            continue;
+        for (std::size_t k = 0; k < 4; ++k)
+            if (AnyMarked(marks[k]))
+                return i + k * LANES + FirstMarked(marks[k]);
     }
     for (; i < limit; ++i)
         if (chunk[i] == 0x00 || chunk[i] == 0xFF)
@@ -79,7 +109,7 @@ std::size_t GStreamScanner::Scan(const std::uint8_t *chunk, std::size_t size, st
                 continue;
             }
         }
-        i = NextMarkedByte(chunk, i, limit);
+        i = NextBeginning(chunk, i, limit);
         if (i >= limit)
             break;
         if (chunk[i] == 0xFF)
