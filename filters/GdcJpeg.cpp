@@ -9,6 +9,8 @@
 
 #include <jpeglib.h>
 
+#include "filters/Rgb565.h"
+
 // The functions below that run between setjmp and a libjpeg call hold no
 // objects with destructors: libjpeg reports errors by a non-local jump to the
 // recovery point, which would skip them.
@@ -171,13 +173,7 @@ void ToRgb(GSurface *surface, const std::uint8_t *line, JSAMPROW row)
 {
     const int width = surface->X();
     if (surface->GetBits() == 16) {
-        for (int x = 0; x < width; ++x, row += 3) {
-            std::uint16_t value;
-            std::memcpy(&value, line + 2 * x, 2);
-            row[0] = std::uint8_t((value >> 11) << 3);
-            row[1] = std::uint8_t((value >> 5) << 2);
-            row[2] = std::uint8_t(value << 3);
-        }
+        Rgb565ToRgb(line, width, row);
         return;
     }
     const GdcPalette *palette = surface->Palette();

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "filters/Rgb565.h"
+
 namespace {
 
 // Samples below 8 bits, most significant first within each byte.
@@ -77,17 +79,6 @@ void PackIndices(int depth, int width, const std::uint8_t *src, std::uint8_t *ro
     }
 }
 
-void Pack565(int width, const std::uint8_t *src, std::uint8_t *row)
-{
-    for (int x = 0; x < width; ++x, row += 3) {
-        std::uint16_t value;
-        std::memcpy(&value, src + 2 * x, 2);
-        row[0] = std::uint8_t((value >> 11) << 3);
-        row[1] = std::uint8_t((value >> 5) << 2);
-        row[2] = std::uint8_t(value << 3);
-    }
-}
-
 // Blue, green, red (and a fourth byte, dropped) to red, green, blue.
 void PackBgr(int width, int pixelBytes, const std::uint8_t *src, std::uint8_t *row)
 {
@@ -117,7 +108,7 @@ void PackRow(const PngHeader &header, int bits, const std::uint8_t *src, std::ui
         PackIndices(header.depth, header.width, src, row);
         break;
     case 16:
-        Pack565(header.width, src, row);
+        Rgb565ToRgb(src, header.width, row);
         break;
     default:
         PackBgr(header.width, bits / 8, src, row);

@@ -23,6 +23,7 @@ struct ReadCase
 {
     const char *name;
     bool grey, progressive;
+    bool rgbStored = false;  // red, green, blue in the file, not YCbCr
 };
 
 class JpegReadsLikeLibjpeg : public testing::TestWithParam<ReadCase>
@@ -33,12 +34,17 @@ TEST_P(JpegReadsLikeLibjpeg, PixelExact)
 {
     JpegSpec spec;
     spec.progressive = GetParam().progressive;
+    if (GetParam().rgbStored) {
+        spec.stored = JCS_RGB;
+        spec.adobeMarker = true;  // its transform flag tells RGB from YCbCr
+    }
     if (GetParam().grey)
         spec.input = spec.stored = JCS_GRAYSCALE;
     const std::vector<std::uint8_t> file =
         CompressWithLibjpeg(spec, SmoothPixels(spec.width, spec.height, Components(spec.input)));
     const JpegReference ref = DecompressWithLibjpeg(file);
     ASSERT_TRUE(ref.ok);
+    ASSERT_EQ(ref.stored, spec.stored);
     GdcJpeg jpeg;
     GMemDC surface;
     ASSERT_TRUE(ReadThrough(jpeg, file, surface, "x.jpg"));
@@ -66,6 +72,7 @@ TEST_P(JpegReadsLikeLibjpeg, PixelExact)
 
 INSTANTIATE_TEST_SUITE_P(Files, JpegReadsLikeLibjpeg,
                          testing::Values(ReadCase{"Colour", false, false}, ReadCase{"ColourProgressive", false, true},
+                                         ReadCase{"ColourStoredAsRgb", false, false, true},
                                          ReadCase{"Grey", true, false}, ReadCase{"GreyProgressive", true, true}),
                          [](const testing::TestParamInfo<ReadCase> &info) { return std::string(info.param.name); });
 
