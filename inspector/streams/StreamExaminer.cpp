@@ -1,6 +1,7 @@
 #include "inspector/streams/StreamExaminer.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -26,7 +27,7 @@ std::int64_t Id3v2TagLength(GFile &file)
             return 0;
         length = length * 128 + h[k];
     }
-    const bool footer = (h[5] & 0x10) != 0;
+    const bool footer = h[3] >= 4 && (h[5] & 0x10) != 0;  // a version 4 flag
     return 10 + length + (footer ? 10 : 0);
 }
 
@@ -34,6 +35,10 @@ std::int64_t Id3v2TagLength(GFile &file)
 
 std::optional<std::string> ExamineStream(const std::string &path)
 {
+    // A pipe would block the open and a device like /dev/zero never ends.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return std::nullopt;
     GFile file;
     if (!file.Open(path, O_READ))
         return std::nullopt;

@@ -13,7 +13,8 @@ inline constexpr std::size_t STREAM_CHUNK_SIZE = 1048580;
 // Scans the whole file at path for MP3 audio frames and MPEG-1/2 video start
 // codes. Returns the text describing the stream, ready for the text pane:
 //   "Type: MP3 stream\nBit Rate: ...", or "Type: MPEG 1 stream\nSize: ..." (or 2);
-// nothing when the file is neither, or cannot be opened or read.
+// nothing when the file is neither, is not a regular file, or cannot be opened
+// or read.
 // Runs on the calling thread and reads the whole file; safe to call from any thread.
 std::optional<std::string> ExamineStream(const std::string &path);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <random>
 
 #include "StreamFiles.h"
@@ -307,6 +309,15 @@ TEST_F(ExamineStreamTest, ReportsNothingForOtherFiles)
     for (auto &byte : noise)
         byte = std::uint8_t(random());
     EXPECT_EQ(Examine(noise), std::nullopt);
+}
+
+TEST_F(ExamineStreamTest, LeavesPipesAndDevicesAlone)
+{
+    // Reading either would never end.
+    const std::string pipe = scratch_.Path("pipe.mp3");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(ExamineStream(pipe), std::nullopt);
+    EXPECT_EQ(ExamineStream("/dev/zero"), std::nullopt);
 }
 
 TEST(StreamExaminers, ExamineStreamIsTheOnlyExaminer)
