@@ -78,7 +78,7 @@ bool GdcPng::ReadSurface(GSurface *surface)
             return false;
         switch (type) {
         case PNG_CHUNK_IHDR:
-            ok = ReadHeader();
+            ok = ReadHeader(length);
             break;
         case PNG_CHUNK_PLTE:
             ok = ReadPalette(length);
@@ -100,13 +100,17 @@ bool GdcPng::ReadSurface(GSurface *surface)
     return ok && ended && HeaderRead && AllRowsStored();
 }
 
-bool GdcPng::ReadHeader()
+bool GdcPng::ReadHeader(std::uint32_t length)
 {
-    if (HeaderRead)  // a second header
+    if (HeaderRead || length < PNG_HEADER_SIZE)  // a second or short header
         return false;
     if (Read(Header.bytes, PNG_HEADER_SIZE) != PNG_HEADER_SIZE || !Header.Decode())
         return false;
-    if (Header.RawSize() > MAX_DEFLATE_RATIO * GetSize())
+    if (Seek(length - PNG_HEADER_SIZE, 1) < 0)
+        return false;
+    // Sizes are checked before any product of them can overflow.
+    if (std::int64_t(Header.width) * Header.height > GSurface::MaxPixels ||
+        Header.RawSize() > MAX_DEFLATE_RATIO * GetSize())
         return false;
     if (!Surface->Create(Header.width, Header.height, Header.SurfaceBits(), 0, false))
         return false;

@@ -33,7 +33,7 @@ private:
     struct Reader;
     struct Writer;
 
-    bool ReadHeader();
+    bool ReadHeader(std::uint32_t length);
     bool ReadPalette(std::uint32_t length);
     bool ReadImageData(Reader &reader, std::uint32_t length);
     // Unfilters and stores every complete row of the inflated bytes.

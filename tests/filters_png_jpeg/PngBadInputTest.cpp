@@ -47,6 +47,14 @@ std::vector<std::uint8_t> FileWith(const std::vector<std::uint8_t> &ihdr, const 
     return BuildPng(ihdr, stream);
 }
 
+// The header of the good file cut or padded to size bytes.
+std::vector<std::uint8_t> HeaderOfSize(std::size_t size)
+{
+    std::vector<std::uint8_t> ihdr = IhdrData(WIDTH, HEIGHT, 8, 0);
+    ihdr.resize(size);
+    return ihdr;
+}
+
 std::vector<std::uint8_t> CorruptStream()
 {
     std::vector<std::uint8_t> stream = Zlib(RawRows());
@@ -118,6 +126,9 @@ std::vector<BadCase> BadCases()
         {"CutInImageData", Cut(good, good.size() - 30), false, 0},
         {"NoIend", WithoutIend(good), false, HEIGHT},
         {"HugeHeaderInSmallFile", FileWith(IhdrData(100000, 100000, 8, 2), Zlib(RawRows())), false, -1},
+        {"LargestHeader", FileWith(IhdrData(0x7fffffff, 0x7fffffff, 16, 6), Zlib(RawRows())), false, -1},
+        {"ShortHeader", FileWith(HeaderOfSize(12), Zlib(RawRows())), false, -1},
+        {"LongHeader", FileWith(HeaderOfSize(14), Zlib(RawRows())), true, HEIGHT},
         {"LargeHeaderInSmallFile", FileWith(IhdrData(16000, 16000, 8, 6), Zlib(RawRows())), false, -1},
         {"ZeroWidth", FileWith(IhdrData(0, HEIGHT, 8, 0), Zlib(RawRows())), false, -1},
         {"WidthWithTopBit", FileWith(IhdrData(-5, HEIGHT, 8, 0), Zlib(RawRows())), false, -1},
