@@ -1,5 +1,6 @@
 #include "filters/GdcTga.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -13,6 +14,9 @@ constexpr int kHeaderSize = 18;
 // Without it (the common case) the file starts at the bottom row.
 constexpr std::uint8_t kTopOrigin = 0x20;
 constexpr int kMeterStep = 10;
+// A file cut short still shows what it holds, but one holding less than a
+// sixteenth of its pixels has a false header, refused before allocating.
+constexpr std::int64_t kMostMissing = 16;
 
 bool IsTrueColourDepth(int depth) { return depth == 16 || depth == 24 || depth == 32; }
 
@@ -56,6 +60,9 @@ bool GdcTga::ReadSurface(GSurface *surface)
     std::int64_t pixels = kHeaderSize + idLength;
     if (mapType != 0)
         pixels += std::int64_t(mapLength) * ((mapEntryBits + 7) / 8);
+    std::int64_t imageBytes = std::int64_t(width) * height * (depth / 8);
+    if (imageBytes > std::max<std::int64_t>(GetSize() - pixels, 0) * kMostMissing)
+        return false;
     if (Seek(pixels) != pixels || !surface->Create(width, height, depth, 0, false))
         return false;
     ReadRows(*surface, depth, (descriptor & kTopOrigin) != 0);

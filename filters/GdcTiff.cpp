@@ -38,10 +38,20 @@ constexpr std::uint16_t kVersion = 42;
 constexpr int kEntrySize = 12;
 constexpr std::int64_t kHorizontalDifferencing = 2;
 
-// The most image bytes one byte of compressed data can give: a PackBits run
-// of two bytes gives 128; an LZW code of at least 9 bits gives under 4096.
-// A file too short to hold its image at that ratio is refused unallocated.
-std::int64_t BestRatio(std::int64_t compression) { return compression == kLzw ? 4096 : 64; }
+// How many image bytes a byte of the file can stand for: a PackBits run of
+// two bytes gives 128; an LZW code of at least 9 bits gives under 4096.
+// Uncompressed strips may be cut short, but a file holding less than a
+// sixteenth of its image has a false header. Such files are refused before
+// anything is allocated.
+std::int64_t MostImagePerByte(std::int64_t compression)
+{
+    switch (compression)
+    {
+        case kLzw: return 4096;
+        case kPackBits: return 64;
+        default: return 16;
+    }
+}
 
 // PackBits codes may run across rows: libtiff decodes a strip as one stream.
 struct PackBitsState
@@ -195,7 +205,7 @@ bool GdcTiff::ReadImage(GSurface *surface)
         std::int64_t x = width->GetValue(), y = height->GetValue();
         std::int64_t imageBytes = x * y * (bits_ / 8);
         bool fits = x > 0 && y > 0 && x <= INT_MAX && y <= INT_MAX &&
-                    (compression->GetValue() == kNone || imageBytes <= GetSize() * BestRatio(compression->GetValue()));
+                    imageBytes <= GetSize() * MostImagePerByte(compression->GetValue());
         if (fits && surface->Create(int(x), int(y), bits_, 0, false))
         {
             AttachPalette(*surface);

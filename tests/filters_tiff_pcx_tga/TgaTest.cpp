@@ -215,9 +215,12 @@ TEST(Tga, RefusesWhatItDoesNotRead)
     huge.height = 0;
     Bytes hugeFile = MakeTga(huge);
     hugeFile[14] = hugeFile[15] = 0xFF;
+    Bytes falseHeader = MakeTga(TestImage(24, true));
+    falseHeader[12] = falseHeader[13] = 0x40;  // 16448 wide, 11 rows in a file of 777 bytes
     for (const BadTga &bad : {BadTga{"empty", {}}, BadTga{"run-length encoded", MakeTga(rle)},
                               BadTga{"colour-mapped", MakeTga(mapped)}, BadTga{"8-bit true colour", MakeTga(eightBit)},
-                              BadTga{"zero width", MakeTga(zeroWidth)}, BadTga{"65535 square", hugeFile}})
+                              BadTga{"zero width", MakeTga(zeroWidth)}, BadTga{"65535 square", hugeFile},
+                              BadTga{"16448 wide in 777 bytes", falseHeader}})
     {
         SCOPED_TRACE(bad.name);
         GdcTga filter;

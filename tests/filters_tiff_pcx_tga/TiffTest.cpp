@@ -397,6 +397,9 @@ TEST(Tiff, BadInputGivesFalseOrAPartialImage)
     for (std::size_t i = 0; i < lzwGarbage.size(); ++i)
         lzwGarbage[i] = std::uint8_t(i * 2654435761u >> 13);
 
+    Bytes cutShort = MakeTiff(grey, pixels);
+    cutShort = MakeTiff(replace(grey, Entry{273, 4, {std::uint32_t(cutShort.size() - 20)}}), pixels);
+
     struct Case
     {
         const char *name;
@@ -418,10 +421,11 @@ TEST(Tiff, BadInputGivesFalseOrAPartialImage)
           Case{"16000 square LZW in 64 bytes", withEntries(replace(replace(replace(grey, Entry{256, 3, {16000}}),
                                                                            Entry{257, 3, {16000}}), Entry{259, 3, {5}}),
                                                            Bytes(64, 0x80)), false},
-          // Uncompressed data may simply be cut short: what there is, is shown.
           Case{"4000 square uncompressed in 64 bytes", withEntries(replace(replace(grey, Entry{256, 3, {4000}}),
                                                                            Entry{257, 3, {4000}}),
-                                                                   Bytes(64, 0x80)), true},
+                                                                   Bytes(64, 0x80)), false},
+          // Uncompressed data may simply be cut short: what there is, is shown.
+          Case{"strip cut short by the end of the file", cutShort, true},
           Case{"16000 square PackBits in 64 bytes", withEntries(replace(replace(replace(grey, Entry{256, 3, {16000}}),
                                                                         Entry{257, 3, {16000}}), Entry{259, 3, {32773}}),
                                                                 Bytes(64, 0x80)), false},
