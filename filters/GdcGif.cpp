@@ -1,5 +1,6 @@
 #include "filters/GdcGif.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -51,20 +52,18 @@ struct GdcGif::CodeTable
 
 namespace {
 
-// Reads codes least significant bit first from the joined data sub-blocks.
+// Reads codes least significant bit first from the image data sub-blocks
+// at the file position, joining the blocks as it goes.
 class CodeReader
 {
 public:
-    explicit CodeReader(const std::vector<std::uint8_t> &data) : data_(data.data()), size_(data.size()) {}
+    explicit CodeReader(GFile &file) : file_(file) {}
 
     // The next code of width bits, or -1 when the data ends first.
     int Next(int width)
     {
         if (count_ < width) {
-            while (count_ <= 56 && pos_ < size_) {
-                bits_ |= std::uint64_t(data_[pos_++]) << count_;
-                count_ += 8;
-            }
+            Fill();
             if (count_ < width)
                 return -1;
         }
@@ -75,9 +74,45 @@ public:
     }
 
 private:
-    const std::uint8_t *data_;
-    std::size_t size_;
+    void Fill()
+    {
+        while (count_ <= 56) {
+            if (pos_ == size_ && !Refill())
+                return;
+            bits_ |= std::uint64_t(buffer_[pos_++]) << count_;
+            count_ += 8;
+        }
+    }
+
+    // Takes the next data bytes into the buffer; false at the zero count or
+    // the end of the file.
+    bool Refill()
+    {
+        pos_ = size_ = 0;
+        while (!ended_ && size_ < sizeof buffer_) {
+            if (blockLeft_ == 0) {
+                std::uint8_t count = 0;
+                if (file_.Read(&count, 1) != 1 || count == 0) {
+                    ended_ = true;
+                    break;
+                }
+                blockLeft_ = count;
+            }
+            const std::int64_t take = std::min<std::int64_t>(blockLeft_, std::int64_t(sizeof buffer_ - size_));
+            const std::int64_t got = std::max<std::int64_t>(file_.Read(buffer_ + size_, take), 0);
+            size_ += std::size_t(got);
+            blockLeft_ -= got;
+            ended_ = got != take;
+        }
+        return size_ > 0;
+    }
+
+    GFile &file_;
+    std::uint8_t buffer_[4096];
     std::size_t pos_ = 0;
+    std::size_t size_ = 0;
+    std::int64_t blockLeft_ = 0;  // bytes of the current sub-block not yet read
+    bool ended_ = false;
     std::uint64_t bits_ = 0;
     int count_ = 0;
 };
@@ -181,21 +216,6 @@ bool GdcGif::ReadImage(std::unique_ptr<GdcPalette> palette)
     return true;
 }
 
-void GdcGif::ReadImageData()
-{
-    data_.clear();
-    std::uint8_t block[255];
-    for (;;) {
-        std::uint8_t count = 0;
-        if (Read(&count, 1) != 1 || count == 0)
-            return;
-        const std::int64_t got = Read(block, count);
-        data_.insert(data_.end(), block, block + got);
-        if (got != count)
-            return;
-    }
-}
-
 void GdcGif::DecodeImage(bool interlaced)
 {
     row_ = 0;
@@ -205,8 +225,6 @@ void GdcGif::DecodeImage(bool interlaced)
     std::uint8_t codeSize = 0;
     if (Read(&codeSize, 1) != 1 || codeSize < 2 || codeSize > 9)
         return;
-    ReadImageData();
-    std::vector<std::uint8_t>().swap(line_);
     auto table = std::unique_ptr<CodeTable>(new (std::nothrow) CodeTable);
     if (!table)
         return;
@@ -220,7 +238,7 @@ void GdcGif::DecodeImage(bool interlaced)
         table->first[c] = table->suffix[c] = std::uint8_t(c);
         table->prefix[c] = 0;
     }
-    CodeReader codes(data_);
+    CodeReader codes(*this);
     int width = codeSize + 1;
     int limit = 1 << width;
     int next = firstFree;

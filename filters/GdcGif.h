@@ -30,9 +30,6 @@ private:
     std::unique_ptr<GdcPalette> ReadColourTable(int sizeBits);
     bool SkipExtension();
     bool ReadImage(std::unique_ptr<GdcPalette> palette);
-    // Joins the image data sub-blocks into data_, up to the zero count or
-    // the end of the file.
-    void ReadImageData();
     void DecodeImage(bool interlaced);
     // Appends the string of code (and extra, when not negative) to the rows;
     // false once the image has no rows left.
@@ -54,7 +51,6 @@ private:
     bool interlaced_ = false;
     int rowCounter_ = 0;  // rows stored so far, for progress
     int x_ = 0;           // pixels decoded into line_
-    std::vector<std::uint8_t> data_;  // the image's LZW data without sub-block counts
     std::vector<std::uint8_t> line_;  // the row being decoded
 };
 

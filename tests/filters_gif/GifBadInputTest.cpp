@@ -8,6 +8,7 @@
 
 #include "core/TempDir.h"
 #include "filters_gif/GdcGifTestUtil.h"
+#include "filters_gif/RecordingMeter.h"
 
 namespace {
 
@@ -181,18 +182,6 @@ TEST(GifTruncated, EveryCutKeepsOnlyWholeRows)
         EXPECT_EQ(wholeRowsBefore, 16);
     }
 }
-
-class RecordingMeter : public GFilterMeter
-{
-public:
-    std::string units;
-    int low = -1, high = -1;
-    std::vector<int> values;
-    void SetUnits(const char *text) override { units = text; }
-    void SetLimits(int l, int h) override { low = l, high = h; }
-    void SetValue(int value) override { values.push_back(value); }
-    int CurrentValue() override { return values.empty() ? 0 : values.back(); }
-};
 
 TEST(GifRead, ReportsProgressWhenTheShownValueLagsMoreThanFivePercent)
 {

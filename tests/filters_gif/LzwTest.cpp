@@ -12,6 +12,7 @@
 #include "core/TempDir.h"
 #include "filters/Lzw.h"
 #include "filters_gif/GifLib.h"
+#include "filters_gif/RecordingMeter.h"
 #include "zul/core/BytePipe.h"
 #include "zul/core/GFile.h"
 #include "zul/core/GFilter.h"
@@ -168,18 +169,6 @@ TEST(LzwCompress, MissingPipesFail)
     EXPECT_FALSE(lzw.Compress(nullptr, &pipe));
     EXPECT_FALSE(lzw.Compress(&pipe, nullptr));
 }
-
-class RecordingMeter : public GFilterMeter
-{
-public:
-    std::string units;
-    int low = -1, high = -1;
-    std::vector<int> values;
-    void SetUnits(const char *text) override { units = text; }
-    void SetLimits(int l, int h) override { low = l, high = h; }
-    void SetValue(int value) override { values.push_back(value); }
-    int CurrentValue() override { return values.empty() ? 0 : values.back(); }
-};
 
 TEST(LzwCompress, ReportsInputPositionsEveryThousandBytes)
 {
