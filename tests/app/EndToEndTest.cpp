@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -139,7 +140,12 @@ TEST_F(EndToEndTest, FirstStartThenCloseRequestStoresWhereTheWindowWasMoved)
     EXPECT_EQ(Value(stored, "cy"), 480);
     EXPECT_EQ(Value(stored, "DefTab"), 0);
     EXPECT_EQ(Value(stored, "Zoom"), 8);
-    EXPECT_FALSE(fs::exists(folder_ / "tarvel.r.new")) << "no temporary file is left behind";
+    std::vector<std::string> left;
+    for (const auto &entry : fs::directory_iterator(folder_))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"output.txt", "tarvel", "tarvel.r"}))
+        << "no temporary file is left behind";
 }
 
 }  // namespace

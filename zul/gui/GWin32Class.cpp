@@ -7,10 +7,12 @@ namespace
 {
 std::mutex registryMutex;
 
+// Never destroyed: class objects with static storage unregister at exit,
+// possibly after a registry with static storage would be gone.
 std::map<std::string, GWin32Class *> &Registry()
 {
-    static std::map<std::string, GWin32Class *> classes;
-    return classes;
+    static auto *classes = new std::map<std::string, GWin32Class *>;
+    return *classes;
 }
 }  // namespace
 

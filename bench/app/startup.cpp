@@ -1,0 +1,194 @@
+// Start-up of Tarvel against the least a Qt Widgets program does to show a
+// window, on one private X server in one run. A start counts as done when the
+// program's first top-level window is mapped and the program answers a
+// _NET_WM_PING sent to it, that is when its event loop runs with the window up.
+// Also reports the resident memory of each once it has rested for a second.
+#include "app/ChildProcess.h"
+#include "app/XvfbServer.h"
+
+#include <X11/Xlib.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+XvfbServer &Server()
+{
+    static XvfbServer server;
+    return server;
+}
+
+// Watches the root window for top-level windows being mapped and for the
+// answers to pings, which clients send to the root window.
+class RootWatcher
+{
+public:
+    explicit RootWatcher(const std::string &display) : display_(XOpenDisplay(display.c_str()))
+    {
+        if (!display_)
+            return;
+        XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+        ping_ = XInternAtom(display_, "_NET_WM_PING", False);
+        protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
+        XSync(display_, True);
+    }
+    ~RootWatcher()
+    {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    bool Ok() const { return display_ != nullptr; }
+
+    // The first top-level window mapped from now on, or 0 after timeoutMs.
+    Window WaitForMap(int timeoutMs)
+    {
+        XEvent event;
+        return Next(timeoutMs, [&] { return event.type == MapNotify && !event.xmap.override_redirect; }, event)
+                   ? event.xmap.window
+                   : 0;
+    }
+
+    // Pings window and waits for its answer.
+    bool Ping(Window window, int timeoutMs)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = protocols_;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(ping_);
+        event.xclient.data.l[1] = CurrentTime;
+        event.xclient.data.l[2] = long(window);
+        XSendEvent(display_, window, False, NoEventMask, &event);
+        XFlush(display_);
+        return Next(timeoutMs,
+                    [&] {
+                        return event.type == ClientMessage && Atom(event.xclient.data.l[0]) == ping_ &&
+                               Window(event.xclient.data.l[2]) == window;
+                    },
+                    event);
+    }
+
+private:
+    template <class Match>
+    bool Next(int timeoutMs, Match match, XEvent &event)
+    {
+        auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Clock::now() < deadline) {
+            while (XPending(display_)) {
+                XNextEvent(display_, &event);
+                if (match())
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    }
+
+    Display *display_;
+    Atom ping_ = 0, protocols_ = 0;
+};
+
+long ResidentKb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+struct Start
+{
+    double seconds = -1;
+    long residentKb = -1;
+};
+
+Start StartOnce(const std::string &program, bool measureMemory)
+{
+    Start start;
+    RootWatcher watcher(Server().Display());
+    ChildProcess child;
+    if (!watcher.Ok())
+        return start;
+    auto begin = Clock::now();
+    if (!child.Start({program}, {"DISPLAY=" + Server().Display(), "QT_QPA_PLATFORM=xcb"}))
+        return start;
+    Window window = watcher.WaitForMap(30000);
+    if (window && watcher.Ping(window, 30000))
+        start.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    if (measureMemory) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        start.residentKb = ResidentKb(child.Pid());
+    }
+    child.Stop();
+    return start;
+}
+
+// A copy of the program in a folder of its own, so that its settings file
+// never lands in the build folder; each start is a first start.
+std::string ProgramCopy()
+{
+    static const std::string copy = [] {
+        fs::path folder = fs::temp_directory_path() / ("tarvel-bench-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        fs::copy_file(TARVEL_PROGRAM, folder / "tarvel", fs::copy_options::overwrite_existing);
+        return (folder / "tarvel").string();
+    }();
+    return copy;
+}
+
+double emptySeconds = 0;
+
+void RunStarts(benchmark::State &state, const std::string &program, double *total)
+{
+    if (Server().Display().empty()) {
+        state.SkipWithError("Xvfb could not be started");
+        return;
+    }
+    StartOnce(program, false);  // warm the file cache
+    double sum = 0;
+    long iterations = 0;
+    for (auto _ : state) {
+        Start start = StartOnce(program, false);
+        if (start.seconds < 0) {
+            state.SkipWithError("the window did not come up");
+            return;
+        }
+        state.SetIterationTime(start.seconds);
+        sum += start.seconds;
+        ++iterations;
+    }
+    *total = sum / double(iterations);
+    state.counters["resident_kB"] = double(StartOnce(program, true).residentKb);
+}
+
+void BM_EmptyQtWindow(benchmark::State &state)
+{
+    RunStarts(state, EMPTY_WINDOW_PROGRAM, &emptySeconds);
+}
+
+void BM_TarvelWindow(benchmark::State &state)
+{
+    double tarvelSeconds = 0;
+    RunStarts(state, ProgramCopy(), &tarvelSeconds);
+    if (emptySeconds > 0)
+        state.counters["ratio_to_empty"] = tarvelSeconds / emptySeconds;
+}
+
+BENCHMARK(BM_EmptyQtWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TarvelWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

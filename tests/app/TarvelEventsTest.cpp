@@ -1,0 +1,176 @@
+// What reaches the main window from outside: menu commands that leave the
+// window, files dropped or named on the command line, worker messages.
+#include "app/TarvelFixture.h"
+
+#include "zul/core/GThread.h"
+#include "zul/gui/GApp.h"
+#include "zul/gui/GList.h"
+#include "zul/gui/GMenu.h"
+#include "zul/gui/GMenuItem.h"
+#include "zul/gui/GTabPage.h"
+#include "zul/gui/GTabView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using TarvelEventsTest = TarvelFixture;
+
+TEST_F(TarvelEventsTest, ExitFromTheMenuDestroysTheWindowAndWritesTheSettings)
+{
+    StoreSettings({{"x", 30}, {"y", 40}, {"cx", 350}, {"cy", 260}});
+    Tarvel *window = Open();
+    window->Tabs->Value(5);
+    window->OnCommand(202, 0, nullptr);  // 6x
+    GMenuItem *exit = window->Menu->FindItem(105);
+    ASSERT_NE(exit, nullptr);
+
+    exit->Handle()->trigger();  // as if the user chose it
+    window_ = nullptr;
+    ProcessEvents();
+    EXPECT_EQ(GApp::TheApp->AppWindow(), nullptr);
+
+    ObjProperties stored = StoredSettings();
+    EXPECT_EQ(Stored(stored, "x"), 30);
+    EXPECT_EQ(Stored(stored, "cy"), 260);
+    EXPECT_EQ(Stored(stored, "Zoom"), 6);
+    EXPECT_EQ(Stored(stored, "DefTab"), 5);
+}
+
+TEST_F(TarvelEventsTest, AboutBoxShowsNameVersionAndBuild)
+{
+    Tarvel *window = Open();
+    std::string title, text;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (box && box->isVisible()) {
+                title = box->windowTitle().toStdString();
+                text = box->text().toStdString();
+                box->accept();
+            }
+        }
+    });
+    poll.start(20);
+    window->OnCommand(901, 0, nullptr);
+    poll.stop();
+    EXPECT_EQ(title, "About");
+    EXPECT_EQ(text.substr(0, text.find('\n')).rfind("Tarvel, v1.50 (", 0), 0u) << text;
+    EXPECT_NE(text.find("\nBuilt: "), std::string::npos) << text;
+}
+
+// Records where dropped names went instead of examining or opening them.
+class RoutingTarvel : public Tarvel
+{
+public:
+    using Tarvel::Tarvel;
+    void ExamineFile(const std::string &name) override { Examined.push_back(name); }
+    void ShowFolder(const std::string &folder) override { Folders.push_back(folder); }
+    std::vector<std::string> Examined, Folders;
+};
+
+TEST_F(TarvelEventsTest, DroppedNamesGoByTheirFirstNameOnly)
+{
+    struct DropCase
+    {
+        std::vector<std::string> dropped;
+        std::vector<std::string> examined, folders;
+    };
+    const DropCase cases[] = {
+        {{"/home/u/a.gif", "/home/u/b.gif", "/home/u/pictures"}, {"/home/u/a.gif"}, {}},
+        {{"/home/u/pictures", "/home/u/a.gif"}, {}, {"/home/u/pictures"}},
+        {{"/home/u.name/pictures"}, {"/home/u.name/pictures"}, {}},  // a '.' anywhere counts
+        {{"/home/u/README"}, {}, {"/home/u/README"}},
+        {{}, {}, {}},
+    };
+    auto *window = new RoutingTarvel(SettingsPath());
+    window_ = window;
+    for (const DropCase &c : cases) {
+        window->Examined.clear();
+        window->Folders.clear();
+        window->OnFilesDropped(c.dropped);
+        EXPECT_EQ(window->Examined, c.examined);
+        EXPECT_EQ(window->Folders, c.folders);
+    }
+}
+
+TEST_F(TarvelEventsTest, CommandLineFilesReachTheWindowAsDroppedFiles)
+{
+    auto *window = new RoutingTarvel(SettingsPath());
+    window_ = window;
+    std::ofstream((folder_ / "picture.gif").string()) << "GIF89a";
+    fs::path previous = fs::current_path();
+    fs::current_path(folder_);
+    GApp::TheApp->OnCmdLine({"picture.gif", "no-such-file.gif"});
+    fs::current_path(previous);
+    EXPECT_EQ(window->Examined, std::vector<std::string>{(folder_ / "picture.gif").string()});
+}
+
+TEST_F(TarvelEventsTest, ExamineSelectsPageView)
+{
+    Tarvel *window = Open();
+    window->OnFilesDropped({"/tmp/x.gif"});
+    EXPECT_EQ(window->Tabs->Value(), PAGE_VIEW);
+}
+
+// Sends the status text from its own thread and waits for it to be shown, as
+// the file search does.
+class StatusSender : public GThread
+{
+public:
+    StatusSender(Tarvel *window, std::string text) : window_(window), text_(std::move(text)) {}
+    ~StatusSender() override { Terminate(); }
+
+protected:
+    int Main() override
+    {
+        window_->SendEvent(GMessage(M_SEARCH_STATUS, 0, text_));
+        return 0;
+    }
+
+private:
+    Tarvel *window_;
+    std::string text_;
+};
+
+TEST_F(TarvelEventsTest, SearchStatusFromAWorkerThreadIsShown)
+{
+    Tarvel *window = Open();
+    StatusSender sender(window, "12 files, 3 folders");
+    ASSERT_TRUE(sender.Run(true));
+    for (int i = 0; i < 500 && !sender.IsExited(); ++i) {
+        GApp::TheApp->Run(false);
+        usleep(2000);
+    }
+    ASSERT_TRUE(sender.IsExited());
+    EXPECT_STREQ(window->SearchStatus->Name(), "12 files, 3 folders");
+}
+
+TEST_F(TarvelEventsTest, ResultListStretchesWithTheWindow)
+{
+    StoreSettings({{"x", 0}, {"y", 0}, {"cx", 400}, {"cy", 400}});
+    Tarvel *window = Open();
+    window->Tabs->Value(PAGE_FILE_SEARCH);
+    ProcessEvents();
+    ASSERT_NE(window->SearchResults, nullptr);
+    GRegion small = window->SearchResults->GetPos();
+
+    window->SetPos(GRegion(0, 0, 700, 600));
+    ProcessEvents();
+    GRegion large = window->SearchResults->GetPos();
+    EXPECT_EQ(large.X() - small.X(), 300);
+    EXPECT_EQ(large.Y() - small.Y(), 200);
+    GRegion page = window->SearchPage->GetPos();
+    EXPECT_LE(large.x2, page.X() - 1);
+    EXPECT_LE(large.y2, page.Y() - 1);
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+// The main window on the offscreen platform: start-up from the settings file,
+// the menu, the pages and what is written back when the window closes.
+#include "app/TarvelFixture.h"
+
+#include "zul/gui/GCombo.h"
+#include "zul/gui/GList.h"
+#include "zul/gui/GMenu.h"
+#include "zul/gui/GMenuItem.h"
+#include "zul/gui/GTabPage.h"
+#include "zul/gui/GTabView.h"
+#include "zul/gui/GText.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <fstream>
+
+namespace {
+
+using TarvelTest = TarvelFixture;
+
+std::vector<std::string> CheckedZoomItems(Tarvel *window)
+{
+    std::vector<std::string> checked;
+    for (GMenuItem *item : window->ZoomItems)
+        if (item && item->Checked())
+            checked.push_back(item->Name());
+    return checked;
+}
+
+std::vector<std::string> ActionTexts(const QList<QAction *> &actions)
+{
+    std::vector<std::string> texts;
+    for (QAction *action : actions)
+        texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    return texts;
+}
+
+TEST_F(TarvelTest, FirstStartWithoutSettingsFileUsesTheDefaults)
+{
+    Tarvel *window = Open();
+    EXPECT_EQ(window->GetPos(), GRegion(200, 200, 600, 600));
+    EXPECT_STREQ(window->Name(), "Tarvel");
+    EXPECT_EQ(window->Zoom, 8);
+    EXPECT_EQ(window->ZoomIndex, 3);
+    EXPECT_EQ(CheckedZoomItems(window), std::vector<std::string>{"8x"});
+    ASSERT_TRUE(window->GridItem && window->OnTopItem && window->UpdateItem);
+    EXPECT_FALSE(window->GridItem->Checked());
+    EXPECT_FALSE(window->OnTopItem->Checked());
+    EXPECT_FALSE(window->UpdateItem->Checked());
+    EXPECT_FALSE(window->GetAlwaysOnTop());
+    ASSERT_NE(window->Tabs, nullptr);
+    EXPECT_EQ(window->Tabs->Value(), 0);
+    EXPECT_EQ(window->FileLength, -1);
+
+    Close();
+    ObjProperties stored = StoredSettings();
+    EXPECT_EQ(Stored(stored, "x"), 200);
+    EXPECT_EQ(Stored(stored, "y"), 200);
+    EXPECT_EQ(Stored(stored, "cx"), 400);
+    EXPECT_EQ(Stored(stored, "cy"), 400);
+    EXPECT_EQ(Stored(stored, "Zoom"), 8);
+    EXPECT_EQ(Stored(stored, "DefTab"), 0);
+    EXPECT_EQ(Stored(stored, "Grid"), Absent) << "switches are stored only once changed";
+}
+
+TEST_F(TarvelTest, MenuTreeInOrder)
+{
+    Tarvel *window = Open();
+    ASSERT_TRUE(window->Menu && window->Menu->Bar());
+    QList<QAction *> menus = window->Menu->Bar()->actions();
+    ASSERT_EQ(ActionTexts(menus), (std::vector<std::string>{"&File", "&Help"}));
+    EXPECT_EQ(ActionTexts(menus[0]->menu()->actions()),
+              (std::vector<std::string>{"Grid Lines", "Always on top", "Update view every second", "-",
+                                        "2x", "4x", "6x", "8x", "12x", "16x", "-", "E&xit"}));
+    EXPECT_EQ(ActionTexts(menus[1]->menu()->actions()), std::vector<std::string>{"&About"});
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_NE(window->ZoomItems[i], nullptr);
+        EXPECT_EQ(window->ZoomItems[i]->GetId(), 200 + i);
+    }
+    EXPECT_EQ(window->ZoomItems[6], nullptr);
+    EXPECT_EQ(window->ZoomItems[7], nullptr);
+    EXPECT_EQ(window->Menu->FindItem(105)->Name(), std::string("E&xit"));
+    EXPECT_EQ(window->Menu->FindItem(901)->Name(), std::string("&About"));
+}
+
+TEST_F(TarvelTest, SixPagesWithTheirControlsAndStartingValues)
+{
+    Tarvel *window = Open();
+    GTabView *tabs = window->Tabs;
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->GetId(), 10);
+    const char *names[] = {"Screen", "View", "File Search", "Text Search/Replace", "Thumbs", "Resize"};
+    ASSERT_EQ(tabs->GetTabs(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_STREQ(tabs->TabAt(i)->Name(), names[i]);
+    EXPECT_EQ(window->ScreenPage, tabs->TabAt(0));
+    EXPECT_EQ(window->ViewPage, tabs->TabAt(1));
+    EXPECT_EQ(window->SearchPage, tabs->TabAt(2));
+    EXPECT_EQ(window->ReplacePage, tabs->TabAt(3));
+    EXPECT_EQ(window->ThumbsPage, tabs->TabAt(4));
+
+    ASSERT_NE(window->ColourLabel, nullptr);
+    EXPECT_EQ(window->ColourLabel->GetId(), 100);
+    EXPECT_STREQ(window->ColourLabel->Name(), "Colour:");
+    EXPECT_NE(window->Splitter, nullptr);
+
+    // Every control a handler looks up is there, on its page.
+    struct PageControls
+    {
+        int page;
+        std::vector<int> ids;
+    };
+    const PageControls pages[] = {
+        {2, {3, 4, 5, 6, 7, 8, 11, 12}},
+        {3, {24, 25, 26, 28, 31, 32, 34, 35, 36, 37, 38}},
+        {5, {15, 16, 18, 19, 20}},
+    };
+    for (const PageControls &p : pages)
+        for (int id : p.ids)
+            EXPECT_NE(tabs->TabAt(p.page)->FindControl(id), nullptr) << "page " << p.page << " control " << id;
+
+    ASSERT_NE(window->SearchResults, nullptr);
+    EXPECT_EQ(window->SearchResults, window->SearchPage->FindControl(8));
+    EXPECT_EQ(window->SearchResults->GetColumns(), 3);
+    EXPECT_EQ(window->SearchStatus, window->SearchPage->FindControl(11));
+
+    EXPECT_EQ(window->GetCtrlValue(25), 1);
+    EXPECT_EQ(window->GetCtrlValue(26), 1);
+    EXPECT_EQ(window->GetCtrlName(34), "*.cpp *.h");
+    EXPECT_EQ(window->GetCtrlName(37), ".bak");
+
+    auto *units = dynamic_cast<GCombo *>(window->FindControl(19));
+    ASSERT_NE(units, nullptr);
+    ASSERT_EQ(units->Length(), 4);
+    const char *unitNames[] = {"bytes", "KB", "MB", "GB"};
+    for (int i = 0; i < 4; ++i) {
+        units->Index(i);
+        EXPECT_STREQ(units->Name(), unitNames[i]);
+    }
+}
+
+TEST_F(TarvelTest, StoredPositionIsTheWindowRectangleAndIsWrittenBackUnchanged)
+{
+    StoreSettings({{"x", 10}, {"y", 20}, {"cx", 300}, {"cy", 250}});
+    EXPECT_EQ(Open()->GetPos(), GRegion(10, 20, 310, 270));
+    Close();
+    ObjProperties stored = StoredSettings();
+    EXPECT_EQ(Stored(stored, "x"), 10);
+    EXPECT_EQ(Stored(stored, "y"), 20);
+    EXPECT_EQ(Stored(stored, "cx"), 300);
+    EXPECT_EQ(Stored(stored, "cy"), 250);
+}
+
+TEST_F(TarvelTest, StoredZoomThatIsNoLevelChecksNothingUntilALevelIsChosen)
+{
+    StoreSettings({{"Zoom", 3}});
+    Tarvel *window = Open();
+    EXPECT_EQ(window->Zoom, 3);
+    EXPECT_EQ(window->ZoomIndex, -1);
+    EXPECT_TRUE(CheckedZoomItems(window).empty());
+
+    window->OnCommand(201, 0, nullptr);
+    EXPECT_EQ(window->Zoom, 4);
+    EXPECT_EQ(window->ZoomIndex, 1);
+    EXPECT_EQ(CheckedZoomItems(window), std::vector<std::string>{"4x"});
+    EXPECT_EQ(Stored(window->Settings, "Zoom"), 3) << "the zoom reaches the store only at close";
+
+    window->OnCommand(205, 0, nullptr);
+    window->OnCommand(205, 0, nullptr);
+    EXPECT_EQ(CheckedZoomItems(window), std::vector<std::string>{"16x"});
+    window->OnCommand(206, 0, nullptr);  // no seventh level
+    EXPECT_EQ(window->Zoom, 16);
+    Close();
+    EXPECT_EQ(Stored(StoredSettings(), "Zoom"), 16);
+}
+
+TEST_F(TarvelTest, StoredZoomBelowOneBecomesEight)
+{
+    struct ZoomCase
+    {
+        int stored, zoom, index;
+    };
+    const ZoomCase cases[] = {{0, 8, 3}, {-4, 8, 3}, {1, 1, -1}, {12, 12, 4}, {16, 16, 5}};
+    for (const ZoomCase &c : cases) {
+        StoreSettings({{"Zoom", c.stored}});
+        Tarvel *window = Open();
+        EXPECT_EQ(window->Zoom, c.zoom) << c.stored;
+        EXPECT_EQ(window->ZoomIndex, c.index) << c.stored;
+        Close();
+    }
+}
+
+TEST_F(TarvelTest, SwitchesAreStoredWhenToggledAndComeBackAtTheNextStart)
+{
+    Tarvel *window = Open();
+    window->OnCommand(100, 0, nullptr);
+    window->OnCommand(101, 0, nullptr);
+    window->OnCommand(102, 0, nullptr);
+    EXPECT_TRUE(window->GridItem->Checked());
+    EXPECT_TRUE(window->OnTopItem->Checked());
+    EXPECT_TRUE(window->UpdateItem->Checked());
+    EXPECT_TRUE(window->GetAlwaysOnTop());
+    EXPECT_EQ(Stored(window->Settings, "Grid"), 1);
+    EXPECT_EQ(Stored(window->Settings, "AlwaysOnTop"), 1);
+    EXPECT_EQ(Stored(window->Settings, "Update"), 1);
+    Close();
+
+    window = Open();
+    EXPECT_TRUE(window->GridItem->Checked());
+    EXPECT_TRUE(window->OnTopItem->Checked());
+    EXPECT_TRUE(window->UpdateItem->Checked());
+    EXPECT_TRUE(window->GetAlwaysOnTop()) << "topmost again at once";
+
+    window->OnCommand(100, 0, nullptr);
+    window->OnCommand(101, 0, nullptr);
+    window->OnCommand(102, 0, nullptr);
+    EXPECT_FALSE(window->GetAlwaysOnTop());
+    Close();
+    ObjProperties stored = StoredSettings();
+    EXPECT_EQ(Stored(stored, "Grid"), 0);
+    EXPECT_EQ(Stored(stored, "AlwaysOnTop"), 0);
+    EXPECT_EQ(Stored(stored, "Update"), 0);
+}
+
+TEST_F(TarvelTest, GridTwiceStoresOff)
+{
+    Tarvel *window = Open();
+    window->OnCommand(100, 0, nullptr);
+    window->OnCommand(100, 0, nullptr);
+    EXPECT_FALSE(window->GridItem->Checked());
+    EXPECT_EQ(Stored(window->Settings, "Grid"), 0);
+}
+
+TEST_F(TarvelTest, SelectedPageIsSelectedAtTheNextStart)
+{
+    Tarvel *window = Open();
+    window->Tabs->Value(3);
+    Close();
+    EXPECT_EQ(Stored(StoredSettings(), "DefTab"), 3);
+    EXPECT_EQ(Open()->Tabs->Value(), 3);
+    Close();
+
+    // A page index that no page has leaves the first page selected.
+    for (int stored : {6, -1, 1000}) {
+        StoreSettings({{"DefTab", stored}});
+        EXPECT_EQ(Open()->Tabs->Value(), 0) << stored;
+        Close();
+    }
+}
+
+TEST_F(TarvelTest, DamagedSettingsFileGivesTheDefaultsAndIsReplacedAtClose)
+{
+    StoreSettings({{"x", 10}, {"y", 20}, {"cx", 300}, {"cy", 250}, {"Zoom", 2}, {"Grid", 1}});
+    std::string bytes;
+    {
+        std::ifstream in(SettingsPath(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 20u);
+    bytes[bytes.size() - 3] ^= 0x5A;  // one damaged byte in the body
+    std::ofstream(SettingsPath(), std::ios::binary | std::ios::trunc) << bytes;
+
+    Tarvel *window = Open();
+    EXPECT_EQ(window->GetPos(), GRegion(200, 200, 600, 600));
+    EXPECT_EQ(window->Zoom, 8);
+    EXPECT_FALSE(window->GridItem->Checked());
+    Close();
+    ObjProperties stored = StoredSettings();
+    EXPECT_EQ(Stored(stored, "cx"), 400);
+    EXPECT_EQ(Stored(stored, "Grid"), Absent);
+}
+
+TEST_F(TarvelTest, SizesThatWouldOverflowTheRectangleGiveTheDefaultRectangle)
+{
+    StoreSettings({{"x", 2147483000}, {"y", 20}, {"cx", 5000}, {"cy", 250}});
+    EXPECT_EQ(Open()->GetPos(), GRegion(200, 200, 600, 600));
+}
+
+TEST_F(TarvelTest, SearchStatusMessageSetsTheStatusText)
+{
+    Tarvel *window = Open();
+    ASSERT_NE(window->SearchStatus, nullptr);
+    window->SendEvent(GMessage(M_SEARCH_STATUS, 0, "Searching /usr/share..."));
+    EXPECT_STREQ(window->SearchStatus->Name(), "Searching /usr/share...");
+    window->SendEvent(GMessage(M_SEARCH_STATUS, 0, 0));  // no text: nothing changes
+    EXPECT_STREQ(window->SearchStatus->Name(), "Searching /usr/share...");
+}
+
+}  // namespace
