@@ -1,5 +1,6 @@
 // Decoding a 4000 x 3000 RGB LZW TIFF with GdcTiff and with libtiff in the
-// same run; the time ratio is printed at the end (below 1: GdcTiff is faster).
+// same run; the ratio of their CPU times is printed at the end (below 1:
+// GdcTiff is faster). CPU time, because a shared machine stretches wall time.
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
@@ -102,7 +103,7 @@ BENCHMARK_CAPTURE(LibtiffDecode, lzw, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(GdcTiffDecode, lzw_predictor, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LibtiffDecode, lzw_predictor, true)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time so the ratios can be printed after the table.
+// Keeps each benchmark's CPU time so the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -111,7 +112,7 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            times[run.benchmark_name()] = run.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -128,7 +129,7 @@ int main(int argc, char **argv)
         double ours = reporter.times[std::string("GdcTiffDecode/") + variant];
         double theirs = reporter.times[std::string("LibtiffDecode/") + variant];
         if (ours > 0 && theirs > 0)
-            std::printf("GdcTiff / libtiff time, %s: %.2f\n", variant, ours / theirs);
+            std::printf("GdcTiff / libtiff CPU time, %s: %.2f\n", variant, ours / theirs);
     }
     std::remove(TestFile(false).c_str());
     std::remove(TestFile(true).c_str());
