@@ -35,6 +35,7 @@ public:
     const char *Face() const { return face_.c_str(); }
     int PointSize() const { return pointSize_; }
 
+    using GdcFont::CodePage;
     void CodePage(int index) override;
 
     // Draws len bytes of text (-1: up to the NUL) with its top left at x, y on

@@ -208,6 +208,11 @@ void GList::SelectItem(GListItem *item, bool selected)
         return;
     }
     Flush();
+    ApplySelect(item, selected);
+}
+
+void GList::ApplySelect(GListItem *item, bool selected)
+{
     QTreeView *tree = Tree(Handle());
     int row = model_ ? model_->Find(item) : -1;
     if (!tree || row < 0)
@@ -225,6 +230,11 @@ void GList::ScrollToItem(GListItem *item)
         return;
     }
     Flush();
+    ApplyScroll(item);
+}
+
+void GList::ApplyScroll(GListItem *item)
+{
     QTreeView *tree = Tree(Handle());
     int row = model_ ? model_->Find(item) : -1;
     if (tree && row >= 0)
@@ -312,12 +322,14 @@ void GList::Flush()
         return;
     if (clear)
         tree->selectionModel()->clearSelection();
+    // Not the public forms: those would flush again, and work queued since
+    // would overtake this.
     for (auto [item, selected] : selection)
-        SelectItem(item, selected);
+        ApplySelect(item, selected);
     for (GListItem *item : changed)
         model_->RowChanged(model_->Find(item));
     if (scrollTo)
-        ScrollToItem(scrollTo);
+        ApplyScroll(scrollTo);
 }
 
 void GList::SyncSelection(const QItemSelection &rows, bool selected)

@@ -52,6 +52,8 @@ private:
     void Flush();  // carries out the queued work (user interface thread)
     void SelectItem(GListItem *item, bool selected);
     void ScrollToItem(GListItem *item);
+    void ApplySelect(GListItem *item, bool selected);  // user interface thread, no flush
+    void ApplyScroll(GListItem *item);
     void ItemChanged(GListItem *item);
     void OnActivated(int row, unsigned flags);
     void SyncSelection(const QItemSelection &rows, bool selected);

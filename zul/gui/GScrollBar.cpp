@@ -26,9 +26,12 @@ GScrollBar::GScrollBar(bool vertical, int id) : GView(NewScrollBar(vertical)), v
     if (auto *bar = qobject_cast<QScrollBar *>(Handle()))
     {
         QObject::connect(bar, &QScrollBar::valueChanged, bar, [this](int v) {
+            // While the program moves the bar, Qt clamps it to the part the
+            // user can reach; the position set stays the one kept here.
+            if (quiet_)
+                return;
             value_ = v;
-            if (!quiet_)
-                SendNotify(0);
+            SendNotify(0);
         });
     }
 }

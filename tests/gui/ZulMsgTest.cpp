@@ -1,0 +1,92 @@
+// Message boxes, also from a worker, and a worker stopped while it waits for one.
+#include <atomic>
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "GuiTestApp.h"
+#include "zul/core/GThread.h"
+#include "zul/gui/ZulMsg.h"
+
+namespace
+{
+// Presses a button of the message box once it is up.
+void AnswerSoon(QMessageBox::StandardButton button)
+{
+    QTimer::singleShot(30, [button] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->button(button)->click();
+    });
+}
+
+class Asker : public GThread
+{
+public:
+    std::atomic<int> answer{-1};
+    ~Asker() override { Terminate(); }
+
+protected:
+    int Main() override
+    {
+        answer = ZulMsg(nullptr, "Replace in %i files?", "Replace", MB_YESNO, 3);
+        return 0;
+    }
+};
+}  // namespace
+
+TEST(ZulMsg, OkBoxShowsTheFormattedText)
+{
+    TestApp();
+    QString text;
+    QTimer::singleShot(30, [&text] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(ZulMsg(nullptr, "%s, v%i.%02i", "About", MB_OK, "Tarvel", 1, 50), IDOK);
+    EXPECT_EQ(text, "Tarvel, v1.50");
+}
+
+TEST(ZulMsg, YesNoFromAWorker)
+{
+    TestApp();
+    for (auto [button, expected] : {std::pair(QMessageBox::Yes, IDYES), std::pair(QMessageBox::No, IDNO)})
+    {
+        Asker asker;
+        AnswerSoon(button);
+        asker.Run(true);
+        while (!asker.IsExited())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(asker.answer, expected);
+    }
+}
+
+TEST(ZulMsg, WorkerStoppedWhileTheBoxIsOpenGetsNoYes)
+{
+    TestApp();
+    Asker asker;
+    bool stopped = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *open = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!open || stopped)
+            return;
+        stopped = true;
+        // Stopped from inside the box's own loop: must not hang.
+        EXPECT_TRUE(asker.Terminate(10000));
+        open->button(QMessageBox::Yes)->click();
+    });
+    watch.start(5);
+    asker.Run(true);
+    for (int i = 0; i < 400 && !stopped; ++i)
+        PumpEvents(5);
+    watch.stop();
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(asker.IsExited());
+    EXPECT_EQ(asker.answer, 0);
+}
