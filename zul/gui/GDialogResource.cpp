@@ -4,6 +4,7 @@
 #include <array>
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QWidget>
 
 #include "zul/gui/GButton.h"
@@ -29,8 +30,8 @@ constexpr std::array FileSearch = {
     C{-1, C::LABEL, "Name &pattern:", 0, 0, 1, 0},
     C{3, C::EDIT, "", 0, 1, 2, 0},
     C{4, C::BUTTON, "&Search", 0, 3, 1, 0},
-    C{5, C::CHECKBOX, "&Local drives", 1, 1, 1, 1},
-    C{6, C::CHECKBOX, "&Network shares", 1, 2, 1, 0},
+    C{5, C::CHECKBOX, "&Local drives", 1, 0, 1, 1},
+    C{6, C::CHECKBOX, "&Network shares", 1, 1, 2, 0},
     C{7, C::BUTTON, "S&top", 1, 3, 1, 0},
     C{11, C::LABEL, "", 2, 0, 3, 0},
     C{12, C::BUTTON, "S&kip", 2, 3, 1, 0},
@@ -48,23 +49,24 @@ constexpr std::array Resize = {
     C{20, C::BUTTON, "Set si&ze", 1, 3, 1, 0},
 };
 
-// "Text Search/Replace".
+// "Text Search/Replace": the texts and the folder first, then one option a line.
 constexpr std::array Replace = {
     C{-1, C::LABEL, "&Find:", 0, 0, 1, 0},
     C{24, C::EDIT, "", 0, 1, 2, 0},
-    C{25, C::CHECKBOX, "&Whole words only", 1, 1, 1, 0},
-    C{26, C::CHECKBOX, "Match &case", 1, 2, 1, 0},
-    C{-1, C::LABEL, "&Replace with:", 2, 0, 1, 0},
-    C{28, C::EDIT, "", 2, 1, 2, 0},
-    C{-1, C::LABEL, "F&older:", 3, 0, 1, 0},
-    C{31, C::EDIT, "", 3, 1, 2, 0},
-    C{32, C::BUTTON, "&Browse...", 3, 3, 1, 0},
-    C{-1, C::LABEL, "File &masks:", 4, 0, 1, 0},
-    C{34, C::EDIT, "", 4, 1, 2, 0},
-    C{36, C::CHECKBOX, "Keep &backups, extension:", 5, 1, 1, 1},
-    C{37, C::EDIT, "", 5, 2, 1, 0},
-    C{38, C::LABEL, "", 6, 0, 3, 0},
-    C{35, C::BUTTON, "S&tart", 6, 3, 1, 0},
+    C{-1, C::LABEL, "&Replace with:", 1, 0, 1, 0},
+    C{28, C::EDIT, "", 1, 1, 2, 0},
+    C{-1, C::LABEL, "F&older:", 2, 0, 1, 0},
+    C{31, C::EDIT, "", 2, 1, 2, 0},
+    C{32, C::BUTTON, "&Browse...", 2, 3, 1, 0},
+    C{-1, C::LABEL, "File &masks:", 3, 0, 1, 0},
+    C{34, C::EDIT, "", 3, 1, 2, 0},
+    C{25, C::CHECKBOX, "&Whole words only", 4, 1, 2, 0},
+    C{26, C::CHECKBOX, "Match &case", 5, 1, 2, 0},
+    C{36, C::CHECKBOX, "Keep &backup copies", 6, 1, 2, 1},
+    C{-1, C::LABEL, "Backup e&xtension:", 7, 0, 1, 0},
+    C{37, C::EDIT, "", 7, 1, 1, 0},
+    C{38, C::LABEL, "", 8, 0, 3, 0},
+    C{35, C::BUTTON, "S&tart", 8, 3, 1, 0},
 };
 
 const std::array<GDialogResource, 3> Dialogs = {{
@@ -109,6 +111,7 @@ bool GDialogResource::Build(GView *parent) const
         grid->setColumnStretch(1, 1);
         grid->setColumnStretch(2, 1);
         int rows = 0;
+        QLabel *caption = nullptr;  // waits for the field it names
         for (const GDialogControl &c : Controls)
         {
             GView *control = NewControl(c);
@@ -122,6 +125,10 @@ bool GDialogResource::Build(GView *parent) const
             control->SetLayoutManaged(true);
             control->Attach(parent);
             grid->addWidget(control->Handle(), c.row, c.column, 1, std::min(c.columnSpan, Columns - c.column));
+            // A caption's mnemonic moves the focus to the field after it.
+            if (caption)
+                caption->setBuddy(control->Handle());
+            caption = c.kind == C::LABEL && c.id < 0 ? qobject_cast<QLabel *>(control->Handle()) : nullptr;
             rows = std::max(rows, c.row + 1);
         }
         // Without a row that takes the extra height, the controls stay together at the top.
