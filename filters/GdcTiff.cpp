@@ -187,37 +187,43 @@ bool GdcTiff::CheckCompression(std::int64_t compression)
     return true;
 }
 
+// The file position is kept whatever the outcome.
 bool GdcTiff::ReadImage(GSurface *surface)
 {
     std::int64_t start = GetPosition();
+    bool ok = surface && DecodeImage(*surface);
+    Seek(start);
+    return ok;
+}
+
+bool GdcTiff::DecodeImage(GSurface &surface)
+{
     const IFD *width = FindTag(kImageWidth);
     const IFD *height = FindTag(kImageLength);
     const IFD *compression = FindTag(kCompression);
-    bits_ = BitsPerPixel();
-    bool ok = false;
-    if (!surface || !width || !height || !compression || !FindTag(kRowsPerStrip) || !FindTag(kStripOffsets) ||
+    if (!width || !height || !compression || !FindTag(kRowsPerStrip) || !FindTag(kStripOffsets) ||
         !FindTag(kStripByteCounts))
-        ok = false;
-    else if (bits_ != 8 && bits_ != 24)
-        Props.Set("Error", "Image currently doesn't support " + std::to_string(bits_) + " bit TIFF files");
-    else if (CheckCompression(compression->GetValue()))
+        return false;
+    bits_ = BitsPerPixel();
+    if (bits_ != 8 && bits_ != 24)
     {
-        std::int64_t x = width->GetValue(), y = height->GetValue();
-        std::int64_t imageBytes = x * y * (bits_ / 8);
-        bool fits = x > 0 && y > 0 && x <= INT_MAX && y <= INT_MAX &&
-                    imageBytes <= GetSize() * MostImagePerByte(compression->GetValue());
-        if (fits && surface->Create(int(x), int(y), bits_, 0, false))
-        {
-            AttachPalette(*surface);
-            const IFD *predictor = FindTag(kPredictor);
-            predictor_ = predictor && predictor->GetValue() == kHorizontalDifferencing;
-            LineBytes = bits_ / 8 * surface->X();
-            ReadStrips(*surface, compression->GetValue());
-            ok = true;
-        }
+        Props.Set("Error", "Image currently doesn't support " + std::to_string(bits_) + " bit TIFF files");
+        return false;
     }
-    Seek(start);
-    return ok;
+    std::int64_t method = compression->GetValue();
+    if (!CheckCompression(method))
+        return false;
+    std::int64_t x = width->GetValue(), y = height->GetValue();
+    bool fits = x > 0 && y > 0 && x <= INT_MAX && y <= INT_MAX && x * y <= GSurface::MaxPixels &&
+                x * y * (bits_ / 8) <= GetSize() * MostImagePerByte(method);
+    if (!fits || !surface.Create(int(x), int(y), bits_, 0, false))
+        return false;
+    AttachPalette(surface);
+    const IFD *predictor = FindTag(kPredictor);
+    predictor_ = predictor && predictor->GetValue() == kHorizontalDifferencing;
+    LineBytes = bits_ / 8 * surface.X();
+    ReadStrips(surface, method);
+    return true;
 }
 
 // Colour map values are 16 bits; the palette takes their high bytes.
@@ -291,7 +297,7 @@ int GdcTiff::ReadUncompressed(GSurface &surface, int row, int rows)
 int GdcTiff::ReadLzw(GSurface &surface, int row, std::int64_t bytes)
 {
     BytePipe pipe;
-    Codec.SetBufferSize(int(std::min<std::int64_t>(bytes, INT_MAX)));
+    Codec.SetBufferSize(bytes);
     if (!Codec.Decompress(&pipe, nullptr, this))
         return row;
     for (; row < surface.Y() && pipe.Sizeof() >= LineBytes; ++row)

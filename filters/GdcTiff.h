@@ -28,6 +28,7 @@ private:
     const IFD *FindTag(int tag) const;
     int BitsPerPixel() const;
     bool ReadImage(GSurface *surface);
+    bool DecodeImage(GSurface &surface);
     bool CheckCompression(std::int64_t compression);
     void AttachPalette(GSurface &surface) const;
     void ReadStrips(GSurface &surface, std::int64_t compression);
