@@ -139,6 +139,20 @@ TEST(GList, EmptyDropsRowsStillQueuedByAWorker)
     EXPECT_EQ(w.list->Length(), 0);
 }
 
+TEST(GList, RowsFromAWorkerAfterAnEmptyStillArrive)
+{
+    TestApp();
+    ListWindow w;
+    std::thread first([&] { w.list->Insert(new GListItem, -1, true); });
+    first.join();
+    w.list->Empty();  // takes the queued row before its flush comes
+    PumpEvents(60);
+    std::thread second([&] { w.list->Insert(new GListItem, -1, true); });
+    second.join();
+    PumpEvents(60);
+    EXPECT_EQ(w.Tree()->model()->rowCount(), 1);
+}
+
 TEST(GList, InsertAtPositionAndRemove)
 {
     TestApp();

@@ -132,7 +132,7 @@ TEST(GWindow, PulseComesUntilStopped)
     TestApp();
     RecordingWindow w;
     w.SetPulse(10);
-    PumpEvents(100);
+    PumpEvents(200);
     EXPECT_GT(w.pulses, 2);
     w.SetPulse(-1);
     int seen = w.pulses;

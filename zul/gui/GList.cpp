@@ -61,6 +61,11 @@ GList::GList(int id, int x, int y, int width, int height, const char *name)
 GList::~GList()
 {
     Empty();
+    GUiThread::Call([this] {
+        // The rows are gone: nothing may reach them through the view any more.
+        if (QTreeView *tree = Tree(Handle()))
+            QObject::disconnect(tree->selectionModel(), nullptr, tree, nullptr);
+    });
 }
 
 void GList::AddColumn(const char *name, int width, int where)
@@ -275,10 +280,11 @@ void GList::Flush()
     std::deque<Op> ops;
     {
         std::lock_guard lock(queueMutex_);
+        // Whatever comes after this needs a flush of its own.
+        flushPosted_ = false;
         if (queue_.empty())
             return;
         ops.swap(queue_);
-        flushPosted_ = false;
     }
     if (!model_)
         return;
