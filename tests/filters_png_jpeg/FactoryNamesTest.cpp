@@ -5,6 +5,9 @@
 
 #include "filters/GdcJpeg.h"
 #include "filters/GdcPng.h"
+#include "filters_png_jpeg/JpegFixtures.h"
+#include "filters_png_jpeg/PngFixtures.h"
+#include "filters_png_jpeg/TestFiles.h"
 
 namespace {
 
@@ -31,6 +34,24 @@ TEST(FactoryNames, SubstringIgnoringCase)
     std::unique_ptr<GFilter> a(png.NewFilter()), b(jpeg.NewFilter());
     EXPECT_NE(dynamic_cast<GdcPng *>(a.get()), nullptr);
     EXPECT_NE(dynamic_cast<GdcJpeg *>(b.get()), nullptr);
+}
+
+TEST(FactoryNames, RegisteredFactoriesLoadBothFormats)
+{
+    std::unique_ptr<GFilter> png(GFilterFactory::New("a.png")), jpeg(GFilterFactory::New("a.jpeg"));
+    EXPECT_NE(dynamic_cast<GdcPng *>(png.get()), nullptr);
+    EXPECT_NE(dynamic_cast<GdcJpeg *>(jpeg.get()), nullptr);
+
+    PngImageSpec spec;
+    const std::string pngPath = TempPath("loaded.png"), jpegPath = TempPath("loaded.jpg");
+    WriteBytes(pngPath, WriteWithLibpng(spec, MakeSamples(spec)));
+    JpegSpec jpegSpec;
+    WriteBytes(jpegPath, CompressWithLibjpeg(jpegSpec, SmoothPixels(jpegSpec.width, jpegSpec.height, 3)));
+    for (const std::string &path : {pngPath, jpegPath}) {
+        std::unique_ptr<GSurface> surface(LoadDC(path.c_str()));
+        ASSERT_NE(surface, nullptr) << path;
+        EXPECT_EQ(surface->GetBits(), 24);
+    }
 }
 
 } // namespace
