@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "filters/GdcTga.h"
+#include "filters_gif/RecordingMeter.h"
 #include "filters_tiff_pcx_tga/TestImages.h"
 
 namespace
@@ -229,18 +230,6 @@ TEST(Tga, RefusesWhatItDoesNotRead)
         EXPECT_FALSE(ok);
     }
 }
-
-class RecordingMeter : public GFilterMeter
-{
-public:
-    std::string units;
-    int low = -1, high = -1;
-    std::vector<int> values;
-    void SetUnits(const char *text) override { units = text; }
-    void SetLimits(int a, int b) override { low = a, high = b; }
-    void SetValue(int value) override { values.push_back(value); }
-    int CurrentValue() override { return values.empty() ? 0 : values.back(); }
-};
 
 TEST(Tga, ReportsEveryTenthScanline)
 {
