@@ -21,23 +21,13 @@ std::string TypeOf(GFilter *filter)
 
 TEST(FilterRegistry, FactoriesComeInTheFixedOrder)
 {
-    // Formats whose filters are not built yet are missing from the list, but
-    // the ones present keep this relative order.
     const std::vector<std::string> order = {"Graphics Interchange Format", "JPEG", "PCX",
                                             "Portable Network Graphic", "Targa", "TIFF"};
     std::vector<std::string> registered;
     for (int i = 0; GFilterFactory *factory = GFilterFactory::Registered(i); ++i)
         registered.push_back(TypeOf(factory->NewFilter()));
-    ASSERT_FALSE(registered.empty());
-    EXPECT_EQ(registered.front(), order.front());
-    std::size_t at = 0;
-    for (const std::string &type : registered) {
-        while (at < order.size() && order[at] != type)
-            ++at;
-        EXPECT_LT(at, order.size()) << type << " is out of order or unknown";
-    }
+    EXPECT_EQ(registered, order);
     EXPECT_EQ(GFilterFactory::Registered(-1), nullptr);
-    EXPECT_EQ(GFilterFactory::Registered(int(registered.size())), nullptr);
 }
 
 TEST(FilterRegistry, NameChoosesTheFilter)
@@ -52,6 +42,15 @@ TEST(FilterRegistry, NameChoosesTheFilter)
         {"photo.Gif", "Graphics Interchange Format"},
         {"/home/me/photo.gif.bak", "Graphics Interchange Format"},
         {"a.gif.png", "Graphics Interchange Format"},  // the first registered factory wins
+        {"a.png.gif", "Graphics Interchange Format"},
+        {"a.png.jpg", "JPEG"},
+        {"x.jpg", "JPEG"},
+        {"x.JPEG", "JPEG"},
+        {"x.pcx", "PCX"},
+        {"x.png", "Portable Network Graphic"},
+        {"x.tga", "Targa"},
+        {"x.tif", "TIFF"},
+        {"x.Tiff", "TIFF"},
         {"photo", ""},
         {"", ""},
         {"gif", ""},
