@@ -69,21 +69,20 @@ const char *GTextView::Name()
 
 bool GTextView::SetText(const char *text, std::size_t length)
 {
-    Buffer.reset(length < std::size_t(INT_MAX) ? NewBuffer(length + 1) : nullptr);
-    CaretPos = 0;
-    bool stored = Buffer != nullptr;
+    // Copied before the old buffer goes: the text may be the view's own.
+    std::unique_ptr<char[]> fresh(length < std::size_t(INT_MAX) ? NewBuffer(length + 1) : nullptr);
+    bool stored = fresh != nullptr;
+    Length = 0;
+    Capacity = 0;
     if (stored)
     {
-        Capacity = int(length + 1);
-        char *end = std::remove_copy(text, text + length, Buffer.get(), '\r');
+        char *end = std::remove_copy(text, text + length, fresh.get(), '\r');
         *end = 0;
-        Length = int(end - Buffer.get());
+        Length = int(end - fresh.get());
+        Capacity = int(length + 1);
     }
-    else
-    {
-        Capacity = 0;
-        Length = 0;
-    }
+    Buffer = std::move(fresh);
+    CaretPos = 0;
     WrapText();
     ScanLinks();
     SelFrom = SelTo = -1;

@@ -97,6 +97,10 @@ TEST_F(TextModelTest, EmptyAndNullTexts)
     ASSERT_TRUE(view.Name("kept"));
     EXPECT_FALSE(view.Name(nullptr));
     EXPECT_STREQ(view.Name(), "kept");
+    // The view's own text may be set again although its buffer is replaced.
+    ASSERT_TRUE(view.Name("a\r\nb"));
+    ASSERT_TRUE(view.Name(view.Name()));
+    EXPECT_STREQ(view.Name(), "a\nb");
     ASSERT_TRUE(view.Name(""));
     EXPECT_EQ(view.GetLength(), 0);
     EXPECT_EQ(SpansOf(view.GetRows()), (Spans{{0, 0}}));
