@@ -3,16 +3,13 @@
 // request, and leaves the settings file holding what the window had.
 #include "app/ChildProcess.h"
 #include "app/XWindowProbe.h"
+#include "app/StoredValues.h"
 #include "app/XvfbServer.h"
-
-#include "zul/core/GFile.h"
-#include "zul/core/ObjProperties.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 
 namespace fs = std::filesystem;
 
@@ -44,32 +41,6 @@ protected:
     }
 
     std::string SettingsPath() const { return (folder_ / "tarvel.r").string(); }
-
-    void WriteSettings(const std::map<std::string, int> &values)
-    {
-        ObjProperties store;
-        for (const auto &[key, value] : values)
-            store.Set(key, value);
-        GFile file;
-        ASSERT_TRUE(file.Open(SettingsPath(), O_WRITE));
-        ASSERT_TRUE(store.Serialize(file, true));
-    }
-
-    ObjProperties ReadSettings()
-    {
-        ObjProperties store;
-        GFile file;
-        EXPECT_TRUE(file.Open(SettingsPath(), O_READ));
-        EXPECT_TRUE(store.Serialize(file, false));
-        return store;
-    }
-
-    static int Value(const ObjProperties &store, const std::string &key)
-    {
-        int value = -12345;
-        store.Get(key, value);
-        return value;
-    }
 
     // Starts the program and waits for its main window.
     unsigned long StartProgram()
@@ -105,7 +76,7 @@ protected:
 
 TEST_F(EndToEndTest, ShowsWindowAtStoredPositionAndExitFromMenuStoresIt)
 {
-    WriteSettings({{"x", 10}, {"y", 20}, {"cx", 300}, {"cy", 250}, {"DefTab", 2}});
+    ASSERT_TRUE(StoreValues(SettingsPath(), {{"x", 10}, {"y", 20}, {"cx", 300}, {"cy", 250}, {"DefTab", 2}}));
     unsigned long window = StartProgram();
     ASSERT_NE(window, 0u) << "no window titled Tarvel";
     EXPECT_EQ(probe_.Geometry(window), (XWindowGeometry{10, 20, 300, 250}));
@@ -113,13 +84,8 @@ TEST_F(EndToEndTest, ShowsWindowAtStoredPositionAndExitFromMenuStoresIt)
     ChooseExitFromMenu(window);
     ASSERT_EQ(program_.Wait(StartTimeoutMs), 0);
 
-    ObjProperties stored = ReadSettings();
-    EXPECT_EQ(Value(stored, "x"), 10);
-    EXPECT_EQ(Value(stored, "y"), 20);
-    EXPECT_EQ(Value(stored, "cx"), 300);
-    EXPECT_EQ(Value(stored, "cy"), 250);
-    EXPECT_EQ(Value(stored, "DefTab"), 2);
-    EXPECT_EQ(Value(stored, "Zoom"), 8);
+    Values expected{{"x", 10}, {"y", 20}, {"cx", 300}, {"cy", 250}, {"DefTab", 2}, {"Zoom", 8}};
+    EXPECT_EQ(StoredValues(SettingsPath(), expected), expected);
 }
 
 TEST_F(EndToEndTest, FirstStartThenCloseRequestStoresWhereTheWindowWasMoved)
@@ -133,13 +99,8 @@ TEST_F(EndToEndTest, FirstStartThenCloseRequestStoresWhereTheWindowWasMoved)
     ASSERT_TRUE(probe_.RequestClose(window));
     ASSERT_EQ(program_.Wait(StartTimeoutMs), 0);
 
-    ObjProperties stored = ReadSettings();
-    EXPECT_EQ(Value(stored, "x"), 50);
-    EXPECT_EQ(Value(stored, "y"), 60);
-    EXPECT_EQ(Value(stored, "cx"), 520);
-    EXPECT_EQ(Value(stored, "cy"), 480);
-    EXPECT_EQ(Value(stored, "DefTab"), 0);
-    EXPECT_EQ(Value(stored, "Zoom"), 8);
+    Values expected{{"x", 50}, {"y", 60}, {"cx", 520}, {"cy", 480}, {"DefTab", 0}, {"Zoom", 8}};
+    EXPECT_EQ(StoredValues(SettingsPath(), expected), expected);
     std::vector<std::string> left;
     for (const auto &entry : fs::directory_iterator(folder_))
         left.push_back(entry.path().filename().string());

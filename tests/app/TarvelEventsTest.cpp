@@ -32,16 +32,23 @@ TEST_F(TarvelEventsTest, ExitFromTheMenuDestroysTheWindowAndWritesTheSettings)
     GMenuItem *exit = window->Menu->FindItem(105);
     ASSERT_NE(exit, nullptr);
 
-    exit->Handle()->trigger();  // as if the user chose it
+    // Chosen as the user would, inside the message loop, which must then end.
+    bool loopEnded = true;
+    QTimer::singleShot(0, [exit] { exit->Handle()->trigger(); });
+    QTimer failsafe;
+    failsafe.setSingleShot(true);
+    QObject::connect(&failsafe, &QTimer::timeout, [&loopEnded] {
+        loopEnded = false;
+        QCoreApplication::quit();
+    });
+    failsafe.start(10000);
+    GApp::TheApp->Run(true);
     window_ = nullptr;
-    ProcessEvents();
+    EXPECT_TRUE(loopEnded);
     EXPECT_EQ(GApp::TheApp->AppWindow(), nullptr);
 
-    ObjProperties stored = StoredSettings();
-    EXPECT_EQ(Stored(stored, "x"), 30);
-    EXPECT_EQ(Stored(stored, "cy"), 260);
-    EXPECT_EQ(Stored(stored, "Zoom"), 6);
-    EXPECT_EQ(Stored(stored, "DefTab"), 5);
+    Values expected{{"x", 30}, {"cy", 260}, {"Zoom", 6}, {"DefTab", 5}};
+    EXPECT_EQ(StoredSettings(expected), expected);
 }
 
 TEST_F(TarvelEventsTest, AboutBoxShowsNameVersionAndBuild)

@@ -1,7 +1,5 @@
 #include "app/TarvelFixture.h"
 
-#include "app/SettingsFile.h"
-
 #include "zul/gui/GApp.h"
 
 #include <QPointer>
@@ -27,22 +25,7 @@ void TarvelFixture::TearDown()
     fs::remove_all(folder_);
 }
 
-void TarvelFixture::StoreSettings(const std::map<std::string, int> &values)
-{
-    ObjProperties store;
-    for (const auto &[key, value] : values)
-        store.Set(key, value);
-    ASSERT_TRUE(SaveSettings(SettingsPath(), store));
-}
-
-ObjProperties TarvelFixture::StoredSettings()
-{
-    ObjProperties store;
-    EXPECT_TRUE(LoadSettings(SettingsPath(), store)) << "no readable settings file";
-    return store;
-}
-
-int TarvelFixture::Stored(const ObjProperties &store, const std::string &key)
+int TarvelFixture::InStore(const ObjProperties &store, const std::string &key)
 {
     int value = Absent;
     store.Get(key, value);

@@ -2,6 +2,7 @@
 // closed the way the program does it.
 #pragma once
 
+#include "app/StoredValues.h"
 #include "app/Tarvel.h"
 
 #include "zul/core/ObjProperties.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 
 class TarvelFixture : public testing::Test
@@ -19,9 +19,10 @@ protected:
     void TearDown() override;
 
     std::string SettingsPath() const { return (folder_ / "tarvel.r").string(); }
-    void StoreSettings(const std::map<std::string, int> &values);
-    ObjProperties StoredSettings();
-    static int Stored(const ObjProperties &store, const std::string &key);  // -12345 when absent
+    void StoreSettings(const Values &values) { ASSERT_TRUE(StoreValues(SettingsPath(), values)); }
+    Values StoredSettings(const Values &wanted) { return StoredValues(SettingsPath(), wanted); }
+    // A value of the running window's store, Absent when missing.
+    static int InStore(const ObjProperties &store, const std::string &key);
 
     Tarvel *Open();
     // Closes the window as its close button does; the window deletes itself.
@@ -31,5 +32,3 @@ protected:
     std::filesystem::path folder_;
     Tarvel *window_ = nullptr;
 };
-
-inline constexpr int Absent = -12345;

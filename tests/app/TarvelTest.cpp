@@ -55,14 +55,9 @@ TEST_F(TarvelTest, FirstStartWithoutSettingsFileUsesTheDefaults)
     EXPECT_EQ(window->FileLength, -1);
 
     Close();
-    ObjProperties stored = StoredSettings();
-    EXPECT_EQ(Stored(stored, "x"), 200);
-    EXPECT_EQ(Stored(stored, "y"), 200);
-    EXPECT_EQ(Stored(stored, "cx"), 400);
-    EXPECT_EQ(Stored(stored, "cy"), 400);
-    EXPECT_EQ(Stored(stored, "Zoom"), 8);
-    EXPECT_EQ(Stored(stored, "DefTab"), 0);
-    EXPECT_EQ(Stored(stored, "Grid"), Absent) << "switches are stored only once changed";
+    // Switches are stored only once changed.
+    Values expected{{"x", 200}, {"y", 200}, {"cx", 400}, {"cy", 400}, {"Zoom", 8}, {"DefTab", 0}, {"Grid", Absent}};
+    EXPECT_EQ(StoredSettings(expected), expected);
 }
 
 TEST_F(TarvelTest, MenuTreeInOrder)
@@ -143,14 +138,11 @@ TEST_F(TarvelTest, SixPagesWithTheirControlsAndStartingValues)
 
 TEST_F(TarvelTest, StoredPositionIsTheWindowRectangleAndIsWrittenBackUnchanged)
 {
-    StoreSettings({{"x", 10}, {"y", 20}, {"cx", 300}, {"cy", 250}});
+    Values position{{"x", 10}, {"y", 20}, {"cx", 300}, {"cy", 250}};
+    StoreSettings(position);
     EXPECT_EQ(Open()->GetPos(), GRegion(10, 20, 310, 270));
     Close();
-    ObjProperties stored = StoredSettings();
-    EXPECT_EQ(Stored(stored, "x"), 10);
-    EXPECT_EQ(Stored(stored, "y"), 20);
-    EXPECT_EQ(Stored(stored, "cx"), 300);
-    EXPECT_EQ(Stored(stored, "cy"), 250);
+    EXPECT_EQ(StoredSettings(position), position);
 }
 
 TEST_F(TarvelTest, StoredZoomThatIsNoLevelChecksNothingUntilALevelIsChosen)
@@ -165,7 +157,7 @@ TEST_F(TarvelTest, StoredZoomThatIsNoLevelChecksNothingUntilALevelIsChosen)
     EXPECT_EQ(window->Zoom, 4);
     EXPECT_EQ(window->ZoomIndex, 1);
     EXPECT_EQ(CheckedZoomItems(window), std::vector<std::string>{"4x"});
-    EXPECT_EQ(Stored(window->Settings, "Zoom"), 3) << "the zoom reaches the store only at close";
+    EXPECT_EQ(InStore(window->Settings, "Zoom"), 3) << "the zoom reaches the store only at close";
 
     window->OnCommand(205, 0, nullptr);
     window->OnCommand(205, 0, nullptr);
@@ -173,7 +165,7 @@ TEST_F(TarvelTest, StoredZoomThatIsNoLevelChecksNothingUntilALevelIsChosen)
     window->OnCommand(206, 0, nullptr);  // no seventh level
     EXPECT_EQ(window->Zoom, 16);
     Close();
-    EXPECT_EQ(Stored(StoredSettings(), "Zoom"), 16);
+    EXPECT_EQ(StoredSettings({{"Zoom", 0}}), (Values{{"Zoom", 16}}));
 }
 
 TEST_F(TarvelTest, StoredZoomBelowOneBecomesEight)
@@ -202,9 +194,9 @@ TEST_F(TarvelTest, SwitchesAreStoredWhenToggledAndComeBackAtTheNextStart)
     EXPECT_TRUE(window->OnTopItem->Checked());
     EXPECT_TRUE(window->UpdateItem->Checked());
     EXPECT_TRUE(window->GetAlwaysOnTop());
-    EXPECT_EQ(Stored(window->Settings, "Grid"), 1);
-    EXPECT_EQ(Stored(window->Settings, "AlwaysOnTop"), 1);
-    EXPECT_EQ(Stored(window->Settings, "Update"), 1);
+    EXPECT_EQ(InStore(window->Settings, "Grid"), 1);
+    EXPECT_EQ(InStore(window->Settings, "AlwaysOnTop"), 1);
+    EXPECT_EQ(InStore(window->Settings, "Update"), 1);
     Close();
 
     window = Open();
@@ -218,10 +210,8 @@ TEST_F(TarvelTest, SwitchesAreStoredWhenToggledAndComeBackAtTheNextStart)
     window->OnCommand(102, 0, nullptr);
     EXPECT_FALSE(window->GetAlwaysOnTop());
     Close();
-    ObjProperties stored = StoredSettings();
-    EXPECT_EQ(Stored(stored, "Grid"), 0);
-    EXPECT_EQ(Stored(stored, "AlwaysOnTop"), 0);
-    EXPECT_EQ(Stored(stored, "Update"), 0);
+    Values off{{"Grid", 0}, {"AlwaysOnTop", 0}, {"Update", 0}};
+    EXPECT_EQ(StoredSettings(off), off);
 }
 
 TEST_F(TarvelTest, GridTwiceStoresOff)
@@ -230,7 +220,7 @@ TEST_F(TarvelTest, GridTwiceStoresOff)
     window->OnCommand(100, 0, nullptr);
     window->OnCommand(100, 0, nullptr);
     EXPECT_FALSE(window->GridItem->Checked());
-    EXPECT_EQ(Stored(window->Settings, "Grid"), 0);
+    EXPECT_EQ(InStore(window->Settings, "Grid"), 0);
 }
 
 TEST_F(TarvelTest, SelectedPageIsSelectedAtTheNextStart)
@@ -238,7 +228,7 @@ TEST_F(TarvelTest, SelectedPageIsSelectedAtTheNextStart)
     Tarvel *window = Open();
     window->Tabs->Value(3);
     Close();
-    EXPECT_EQ(Stored(StoredSettings(), "DefTab"), 3);
+    EXPECT_EQ(StoredSettings({{"DefTab", 0}}), (Values{{"DefTab", 3}}));
     EXPECT_EQ(Open()->Tabs->Value(), 3);
     Close();
 
@@ -267,9 +257,7 @@ TEST_F(TarvelTest, DamagedSettingsFileGivesTheDefaultsAndIsReplacedAtClose)
     EXPECT_EQ(window->Zoom, 8);
     EXPECT_FALSE(window->GridItem->Checked());
     Close();
-    ObjProperties stored = StoredSettings();
-    EXPECT_EQ(Stored(stored, "cx"), 400);
-    EXPECT_EQ(Stored(stored, "Grid"), Absent);
+    EXPECT_EQ(StoredSettings({{"cx", 0}, {"Grid", 0}}), (Values{{"cx", 400}, {"Grid", Absent}}));
 }
 
 TEST_F(TarvelTest, SizesThatWouldOverflowTheRectangleGiveTheDefaultRectangle)
