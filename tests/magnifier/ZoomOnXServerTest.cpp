@@ -1,0 +1,193 @@
+// The magnifier on a real X server: a window of known colours, the pointer
+// moved by xdotool, the watcher and the zoom view as the main window runs them.
+//
+// The test starts its own Xvfb and runs this program again on it (an
+// application object picks its display once per process); the tests of
+// ZoomOnDisplay run only in that second process.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits.h>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include "FakeScreen.h"
+#include "app/ChildProcess.h"
+#include "app/XvfbServer.h"
+#include "gui/GuiTestApp.h"
+#include "magnifier/GZoom.h"
+#include "magnifier/Watcher.h"
+#include "zul/core/GSurface.h"
+#include "zul/gui/GText.h"
+#include "zul/gui/GWindow.h"
+#include "zul/gui/GdcDevice.h"
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+constexpr const char *OnDisplay = "TARVEL_MAGNIFIER_ON_DISPLAY";
+
+std::string ThisProgram()
+{
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, std::size_t(n)) : std::string();
+}
+
+TEST(ZoomOnXServer, FollowsThePointerOnARealScreen)
+{
+    if (std::getenv(OnDisplay))
+        GTEST_SKIP() << "already on the test display";
+    if (access("/usr/bin/Xvfb", X_OK) != 0)
+        GTEST_SKIP() << "no Xvfb";
+    XvfbServer server(640, 480);
+    ASSERT_FALSE(server.Display().empty());
+    const std::string log = std::string(TARVEL_BINARY_DIR) + "/magnifier-x-" + std::to_string(getpid()) + ".log";
+    std::remove(log.c_str());
+    ChildProcess child;
+    ASSERT_TRUE(child.Start({ThisProgram(), "--gtest_filter=ZoomOnDisplay.*"},
+                            {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb", std::string(OnDisplay) + "=1"},
+                            log));
+    const int code = child.Wait(120000);
+    std::ifstream in(log);
+    std::stringstream output;
+    output << in.rdbuf();
+    EXPECT_EQ(code, 0) << output.str();
+    EXPECT_NE(output.str().find("[  PASSED  ] 1 test"), std::string::npos) << output.str();
+    std::remove(log.c_str());
+}
+
+// A zoom view that keeps what it painted last and counts its paints.
+class WatchedZoom : public GZoom
+{
+public:
+    void OnPaint(GSurface *surface) override
+    {
+        GZoom::OnPaint(surface);
+        Last.Create(surface->X(), surface->Y(), 32);
+        Last.Blt(0, 0, surface);
+        ++Paints;
+    }
+    GMemDC Last;
+    int Paints = 0;
+};
+
+// Where the window of known colours lies: desktop pixel (Left + x, Top + y)
+// shows FakeScreen::Pattern(x, y).
+constexpr int Left = 40, Top = 40, Width = 200, Height = 150;
+
+std::unique_ptr<QLabel> ShowPattern()
+{
+    QImage image(Width, Height, QImage::Format_RGB32);
+    for (int y = 0; y < Height; y++)
+    {
+        for (int x = 0; x < Width; x++)
+        {
+            COLOUR c = FakeScreen::Pattern(x, y);
+            image.setPixel(x, y, qRgb(R24(c), G24(c), B24(c)));
+        }
+    }
+    auto label = std::make_unique<QLabel>();
+    label->setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    label->setPixmap(QPixmap::fromImage(image));
+    label->setGeometry(Left, Top, Width, Height);
+    label->show();
+    return label;
+}
+
+bool MovePointer(int x, int y)
+{
+    ChildProcess xdotool;
+    return xdotool.Start({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}) && xdotool.Wait(10000) == 0;
+}
+
+std::string ColourText(COLOUR c)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "Rgb: %i, %i, %i (%02X, %02X, %02X)", R24(c), G24(c), B24(c), R24(c), G24(c),
+                  B24(c));
+    return text;
+}
+
+// Pumps events until done() or ms passed; the time it took.
+template <typename F> Clock::duration PumpUntil(F done, int ms)
+{
+    auto start = Clock::now();
+    while (!done() && Clock::now() - start < std::chrono::milliseconds(ms))
+        PumpEvents(2);
+    return Clock::now() - start;
+}
+
+TEST(ZoomOnDisplay, ShowsAndFollowsThePixelUnderThePointer)
+{
+    if (!std::getenv(OnDisplay))
+        GTEST_SKIP() << "runs on the display of ZoomOnXServer";
+    TestApp();
+    GdcDevice device;
+    std::unique_ptr<QLabel> pattern = ShowPattern();
+
+    // The magnifier's window, away from the pattern, as page "Screen" holds it.
+    GWindow window;
+    window.SetPos(GRegion(400, 40, 400 + 160, 40 + 160));
+    ASSERT_TRUE(window.Create());
+    auto *label = new GText(100, 4, 4, 500, 20, "Colour:");
+    auto *zoom = new WatchedZoom;
+    zoom->Zoom = 8;
+    zoom->ColourLabel = label;
+    zoom->Attach(&window);
+    label->Attach(&window);
+    window.PourChildren();
+    PumpEvents(300);
+
+    Watcher watcher([zoom] { zoom->Invalidate(nullptr, false); });
+    ASSERT_TRUE(watcher.Run(true));
+    PumpEvents(2 * Watcher::PeriodMs);  // it has seen where the pointer starts
+
+    // Onto pattern pixel (50, 50).
+    ASSERT_TRUE(MovePointer(Left + 50, Top + 50));
+    const std::string expected = ColourText(FakeScreen::Pattern(50, 50));
+    PumpUntil([&] { return label->Name() == expected; }, 3000);
+    ASSERT_EQ(label->Name(), expected);
+    const GMemDC &shown = zoom->Last;
+    ASSERT_GT(shown.X(), 0);
+    const int hw = (shown.X() + 7) / 8 / 2, hh = (shown.Y() + 7) / 8 / 2;
+    // Inside the frame, and whole squares round it.
+    for (int dy = -1; dy <= 1; dy++)
+    {
+        for (int dx = -1; dx <= 1; dx++)
+        {
+            const int x = (hw + dx) * 8 + 3, y = (hh + dy) * 8 + 3;
+            EXPECT_EQ(shown.Get24(x, y), FakeScreen::Pattern(50 + dx, 50 + dy)) << dx << "," << dy;
+        }
+    }
+    EXPECT_EQ(shown.Get24(hw * 8 - 1, hh * 8 - 1), Rgb24(255, 0, 0));
+
+    // One pixel to the right: repainted by the watcher within 300 ms.
+    PumpEvents(200);
+    int paints = zoom->Paints;
+    ASSERT_TRUE(MovePointer(Left + 51, Top + 50));
+    auto took = PumpUntil([&] { return zoom->Paints > paints; }, 2000);
+    EXPECT_GT(zoom->Paints, paints);
+    EXPECT_LT(took, std::chrono::milliseconds(300));
+    PumpEvents(50);
+    EXPECT_EQ(label->Name(), ColourText(FakeScreen::Pattern(51, 50)));
+    EXPECT_EQ(zoom->Last.Get24(hw * 8 + 3, hh * 8 + 3), FakeScreen::Pattern(51, 50));
+
+    // At rest, with no pulse: no repaint.
+    PumpEvents(200);
+    paints = zoom->Paints;
+    PumpEvents(1000);
+    EXPECT_EQ(zoom->Paints, paints);
+
+    watcher.Terminate();
+}
+}  // namespace
