@@ -43,6 +43,12 @@ bool GListItem::SetText(const char *text, int column)
     return true;
 }
 
+GList *GListItem::GetList() const
+{
+    std::lock_guard lock(mutex_);
+    return list_;
+}
+
 bool GListItem::Select()
 {
     std::lock_guard lock(mutex_);

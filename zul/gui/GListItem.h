@@ -23,7 +23,7 @@ public:
     std::string GetTextCopy(int column);
     bool SetText(const char *text, int column = 0);
 
-    GList *GetList() const { return list_; }
+    GList *GetList() const;
     bool Select();
     void Select(bool selected);
     void ScrollTo();  // makes the row visible
@@ -35,7 +35,7 @@ public:
 private:
     friend class GList;
     friend class GListModel;
-    std::mutex mutex_;  // the texts may be read and written on two threads
+    mutable std::mutex mutex_;  // the texts may be read and written on two threads
     std::vector<std::string> texts_;
     GList *list_ = nullptr;
     bool selected_ = false;
