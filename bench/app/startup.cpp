@@ -137,16 +137,24 @@ Start StartOnce(const std::string &program, bool measureMemory)
 
 // A copy of the program in a folder of its own, so that its settings file
 // never lands in the build folder; each start is a first start.
-std::string ProgramCopy()
+class ProgramCopy
 {
-    static const std::string copy = [] {
-        fs::path folder = fs::temp_directory_path() / ("tarvel-bench-" + std::to_string(getpid()));
-        fs::create_directories(folder);
-        fs::copy_file(TARVEL_PROGRAM, folder / "tarvel", fs::copy_options::overwrite_existing);
-        return (folder / "tarvel").string();
-    }();
-    return copy;
-}
+public:
+    ProgramCopy() : folder_(fs::temp_directory_path() / ("tarvel-bench-" + std::to_string(getpid())))
+    {
+        fs::create_directories(folder_);
+        fs::copy_file(TARVEL_PROGRAM, folder_ / "tarvel", fs::copy_options::overwrite_existing);
+    }
+    ~ProgramCopy()
+    {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    std::string Path() const { return (folder_ / "tarvel").string(); }
+
+private:
+    fs::path folder_;
+};
 
 double emptySeconds = 0;
 
@@ -180,8 +188,9 @@ void BM_EmptyQtWindow(benchmark::State &state)
 
 void BM_TarvelWindow(benchmark::State &state)
 {
+    static const ProgramCopy copy;
     double tarvelSeconds = 0;
-    RunStarts(state, ProgramCopy(), &tarvelSeconds);
+    RunStarts(state, copy.Path(), &tarvelSeconds);
     if (emptySeconds > 0)
         state.counters["ratio_to_empty"] = tarvelSeconds / emptySeconds;
 }
