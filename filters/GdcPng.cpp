@@ -72,10 +72,10 @@ bool GdcPng::ReadSurface(GSurface *surface)
     while (ok && !ended) {
         std::uint8_t head[8];
         if (Read(head, 8) != 8)
-            return false;
+            break;
         const std::uint32_t length = PngGet32(head), type = PngGet32(head + 4);
         if (length > MAX_CHUNK_LENGTH)
-            return false;
+            break;
         switch (type) {
         case PNG_CHUNK_IHDR:
             ok = ReadHeader(length);
@@ -97,7 +97,18 @@ bool GdcPng::ReadSurface(GSurface *surface)
         if (ok && !ended)
             ok = Seek(4, 1) >= 0;
     }
+    if (HeaderRead && !Header.interlace && !AllRowsStored())
+        FillRows(Row);
     return ok && ended && HeaderRead && AllRowsStored();
+}
+
+void GdcPng::FillRows(int from)
+{
+    // White: all bits set is index 255, white, or opaque white.
+    const std::size_t lineBytes = std::size_t(Surface->X()) * std::size_t(Surface->GetBits() / 8);
+    for (int y = from; y < Surface->Y(); ++y)
+        if (std::uint8_t *line = (*Surface)[y])
+            std::memset(line, 0xff, lineBytes);
 }
 
 bool GdcPng::ReadHeader(std::uint32_t length)
@@ -114,11 +125,10 @@ bool GdcPng::ReadHeader(std::uint32_t length)
         return false;
     if (!Surface->Create(Header.width, Header.height, Header.SurfaceBits(), 0, false))
         return false;
-    // Rows the data never reaches stay white (index 255, opaque white).
-    const std::size_t lineBytes = std::size_t(Surface->X()) * (Surface->GetBits() / 8);
-    for (int y = 0; y < Surface->Y(); ++y)
-        if (std::uint8_t *line = (*Surface)[y])
-            std::memset(line, 0xff, lineBytes);
+    // Passes spread every row over the image: fill first. Otherwise the rows
+    // the data does not reach are filled when reading ends.
+    if (Header.interlace)
+        FillRows(0);
 
     const std::size_t rowBytes = std::size_t(Header.RowBytes(Header.width));
     Prior = NewBytes(rowBytes);

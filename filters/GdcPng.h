@@ -39,6 +39,7 @@ private:
     // Unfilters and stores every complete row of the inflated bytes.
     void ProcessRows(const std::uint8_t *data, std::size_t size);
     void StartPass(int index);
+    void FillRows(int from);
     bool AllRowsStored() const { return PassIndex >= Header.Passes(); }
 
     bool ChooseHeader(GSurface *surface);
