@@ -1,6 +1,12 @@
 #include "app/Tarvel.h"
 
 #include "app/AboutText.h"
+#include "magnifier/GZoom.h"
+#include "magnifier/Watcher.h"
+
+#include "inspector/ExamineFileInto.h"
+#include "inspector/GPreview.h"
+#include "textview/GTextView.h"
 
 #include "zul/core/GThread.h"
 #include "zul/gui/GApp.h"
@@ -46,7 +52,9 @@ Tarvel::Tarvel(std::string settingsFile) : SettingsFile(std::move(settingsFile))
     BuildMenu();
     BuildPages();
     SelectStoredPage();
-    // The magnifier's pointer watcher starts here (magnifier/): PointerWatcher.
+    // Its updates run on the user interface thread.
+    PointerWatcher = std::make_unique<Watcher>([this] { UpdateZoomView(); });
+    PointerWatcher->Run(true);
 
     UpdateZoomView();
     OnPosChange();
@@ -182,7 +190,8 @@ void Tarvel::BuildScreenPage()
     ScreenPage = Tabs->Append("Screen", -1);
     if (!ScreenPage)
         return;
-    // The zoom view (magnifier/) goes on the page first, as ZoomView.
+    ZoomView = new GZoom;
+    ScreenPage->Append(ZoomView);
     ColourLabel = new GText(100, 4, 4, 500, 20, "Colour:");
     ScreenPage->Append(ColourLabel);
 }
@@ -196,8 +205,10 @@ void Tarvel::BuildViewPage()
     Splitter->Sunken(false);
     Splitter->Split(150);
     Splitter->IsVertical(true);
-    // Its sides, each with a border: the text pane (textview/, control 102) as
-    // TextView and the image pane (inspector/) as Preview.
+    TextView = new GTextView(102, 0, 0, 100, 100, 0, 0, nullptr);
+    Splitter->SetViewA(TextView, true);
+    Preview = new GPreview;
+    Splitter->SetViewB(Preview, true);
     ViewPage->Append(Splitter);
 }
 
@@ -246,10 +257,12 @@ void Tarvel::SelectStoredPage()
 
 void Tarvel::UpdateZoomView()
 {
-    // The zoom view takes Zoom, the grid item's check mark and ColourLabel
-    // here once it exists (magnifier/); then it repaints.
-    if (ZoomView)
-        ZoomView->Invalidate(nullptr, false);
+    if (!ZoomView)
+        return;
+    ZoomView->Zoom = Zoom;
+    ZoomView->Grid = GridItem && GridItem->Checked();
+    ZoomView->ColourLabel = ColourLabel;
+    ZoomView->Invalidate(nullptr, false);
 }
 
 void Tarvel::OnPulse()
@@ -260,10 +273,9 @@ void Tarvel::OnPulse()
 
 void Tarvel::ExamineFile(const std::string &name)
 {
-    // The file examination (inspector/) fills page "View" with what name holds.
-    (void)name;
     if (Tabs)
         Tabs->Value(PAGE_VIEW);
+    ExamineFileInto(TextView, Preview, name);
 }
 
 void Tarvel::ShowFolder(const std::string &folder)

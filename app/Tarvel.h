@@ -14,12 +14,15 @@
 class GList;
 class GMenu;
 class GMenuItem;
+class GPreview;
 class GSplitter;
 class GSubMenu;
 class GTabPage;
 class GTabView;
 class GText;
+class GTextView;
 class GThread;
+class GZoom;
 
 // The file search worker sends its status text with this message.
 inline constexpr int M_SEARCH_STATUS = 1265;
@@ -74,11 +77,11 @@ public:
     GTabView *Tabs = nullptr;
     GTabPage *ScreenPage = nullptr;
     GText *ColourLabel = nullptr;
-    GView *ZoomView = nullptr;  // the magnifier (magnifier/), not built yet
+    GZoom *ZoomView = nullptr;  // the magnifier
     GTabPage *ViewPage = nullptr;
     GSplitter *Splitter = nullptr;
-    GView *TextView = nullptr;  // the text pane (textview/), not built yet
-    GView *Preview = nullptr;   // the image pane (inspector/), not built yet
+    GTextView *TextView = nullptr;  // the text pane, control 102
+    GPreview *Preview = nullptr;    // the image pane
     GTabPage *SearchPage = nullptr;
     GList *SearchResults = nullptr;
     std::unique_ptr<GThread> SearchWorker;  // the running file search (search/)
@@ -86,7 +89,7 @@ public:
     GTabPage *ReplacePage = nullptr;
     GTabPage *ThumbsPage = nullptr;
     GView *ThumbView = nullptr;  // the thumbnail view (thumbs/), not built yet
-    std::unique_ptr<GThread> PointerWatcher;  // follows the pointer (magnifier/)
+    std::unique_ptr<GThread> PointerWatcher;  // follows the pointer
 
     // Hands Zoom, the grid switch and the colour label to the zoom view and repaints it.
     void UpdateZoomView();
