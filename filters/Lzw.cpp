@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "zul/core/BytePipe.h"
@@ -16,8 +17,9 @@ constexpr int FirstFree = 258;
 constexpr int MaxCodes = 4096;
 constexpr int MaxWidth = 12;
 
-// Decoded bytes are handed to the output pipe in pieces of this size.
-constexpr std::size_t OutputPiece = 65536;
+// Zero bytes after the compressed chunk, so that a code is always read
+// from three whole bytes.
+constexpr std::size_t ChunkPadding = 3;
 
 // Encoder: output buffer size and the open-addressing table of code strings.
 constexpr std::size_t EncoderBufferSize = 16384;
@@ -160,10 +162,7 @@ void Encode(const std::vector<std::uint8_t> &input, CodeWriter &writer, StringTa
 
 }  // namespace
 
-Lzw::Lzw()
-{
-    InitTable();
-}
+Lzw::Lzw() = default;
 
 Lzw::~Lzw() = default;
 
@@ -172,20 +171,9 @@ void Lzw::SetBufferSize(std::int64_t bytes)
     chunkSize_ = std::max<std::int64_t>(bytes, 0);
 }
 
-// Codes 0-255 are the single bytes, stored as the first 256 bytes of the pool.
-void Lzw::InitTable()
+void Lzw::SetOutputLimit(std::int64_t bytes)
 {
-    codeWidth_ = 9;
-    nextCode_ = FirstFree;
-    if (pool_.size() < 256)
-        pool_.resize(16384);
-    for (int v = 0; v < 256; ++v) {
-        pool_[std::size_t(v)] = std::uint8_t(v);
-        starts_[v] = std::uint32_t(v);
-        lengths_[v] = 1;
-    }
-    std::fill(std::begin(lengths_) + 256, std::end(lengths_), 0u);
-    poolUsed_ = 256;
+    outputLimit_ = std::max<std::int64_t>(bytes, 0);
 }
 
 // Reads this call's compressed bytes: no more than the chunk size, and no
@@ -200,111 +188,109 @@ bool Lzw::TakeChunk(BytePipe *in, GFile *file)
     else
         size = std::min(size, std::max<std::int64_t>(file->GetSize() - file->GetPosition(), 0));
     try {
-        chunk_.resize(std::size_t(size));
+        chunk_.resize(std::size_t(size) + ChunkPadding);
     } catch (const std::bad_alloc &) {
         chunk_.clear();
         return false;
     }
-    const std::int64_t got = in ? in->Pop(chunk_.data(), size) : file->Read(chunk_.data(), size);
-    chunk_.resize(std::size_t(std::max<std::int64_t>(got, 0)));
-    bitPos_ = 0;
+    const std::int64_t got = std::max<std::int64_t>(in ? in->Pop(chunk_.data(), size) : file->Read(chunk_.data(), size), 0);
+    std::fill(chunk_.begin() + got, chunk_.end(), 0);
+    chunkBits_ = got * 8;
     return true;
 }
 
-// The next code, most significant bit first; the end code when the input
-// has fewer bits left than the code width.
-int Lzw::GetCode()
+// Makes room for more decoded bytes plus the slack the short copies write
+// into; false when memory runs out.
+bool Lzw::Grow(std::size_t more)
 {
-    const std::int64_t totalBits = std::int64_t(chunk_.size()) * 8;
-    if (totalBits - bitPos_ < codeWidth_)
-        return EndCode;
-    const std::size_t at = std::size_t(bitPos_ >> 3);
-    std::uint32_t window = std::uint32_t(chunk_[at]) << 16;
-    if (at + 1 < chunk_.size())
-        window |= std::uint32_t(chunk_[at + 1]) << 8;
-    if (at + 2 < chunk_.size())
-        window |= chunk_[at + 2];
-    const int shift = 24 - int(bitPos_ & 7) - codeWidth_;
-    bitPos_ += codeWidth_;
-    return int((window >> shift) & ((1u << codeWidth_) - 1));
+    try {
+        output_.resize(std::max(outputSize_ + more + CopySlack, output_.size() * 2));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
 }
 
-// Adds the next code as the string of code followed by last. Strings only
-// grow by one byte a code and the table is rebuilt at 4095 codes, so the
-// pool needs at most about 7.4 MB; it grows on demand up to that.
-bool Lzw::AddString(int code, std::uint8_t last)
+// Every code's string is a stretch of the output already decoded: the
+// string of a new code is the previous code's output followed by the first
+// byte of the output that comes after it. So strings are never copied into
+// a table, and nothing can be written past the end of one.
+//
+// The loop keeps its state in locals: stores through byte pointers would
+// otherwise make the compiler reload every member after each one.
+void Lzw::Decode()
 {
-    const std::uint32_t length = lengths_[code];
-    const std::uint32_t start = starts_[code];
-    std::uint32_t newStart = start;
-    if (std::int64_t(start) + length != poolUsed_) {
-        // Unless the string already ends the pool, copy it to the end.
-        newStart = std::uint32_t(poolUsed_);
-        poolUsed_ += length;
-    }
-    if (std::size_t(poolUsed_) + 1 > pool_.size()) {
-        try {
-            pool_.resize(std::max(pool_.size() * 2, std::size_t(poolUsed_) + 1));
-        } catch (const std::bad_alloc &) {
-            return false;
+    const std::uint8_t *const in = chunk_.data();
+    const std::int64_t inBits = chunkBits_;
+    std::int64_t bitPos = 0;
+    int width = 9, next = FirstFree;
+    int old = -1;  // none right after a table reset
+    std::size_t oldStart = 0, oldLength = 0;
+    std::size_t size = outputSize_;
+    const std::size_t limit = outputLimit_ > 0 ? std::size_t(outputLimit_) : std::numeric_limits<std::size_t>::max();
+    while (inBits - bitPos >= width && size < limit) {
+        // Codes come most significant bit first; the zero padding after the
+        // chunk lets the last one read three whole bytes.
+        const std::uint8_t *p = in + (bitPos >> 3);
+        const std::uint32_t window = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+        const int code = int((window >> (24 - int(bitPos & 7) - width)) & ((1u << width) - 1));
+        bitPos += width;
+        if (code == ClearCode) {
+            width = 9, next = FirstFree, old = -1;
+            continue;
         }
+        if (code == EndCode || code > next || (code == next && old < 0))
+            break;  // the end, or a code not defined yet: the stream is cut short
+        const bool repeat = code == next;  // a string followed by its own first byte
+        const std::size_t start = code < ClearCode ? 0 : repeat ? oldStart : starts_[code];
+        const std::size_t length = code < ClearCode ? 1 : repeat ? oldLength + 1 : lengths_[code];
+        outputSize_ = size;
+        if (size + length + CopySlack > output_.size() && !Grow(length))
+            break;
+        std::uint8_t *out = output_.data();
+        if (code < ClearCode) {
+            out[size] = std::uint8_t(code);
+        } else if (length <= CopySlack) {
+            std::memmove(out + size, out + start, CopySlack);  // a fixed size copies fastest
+            if (repeat)
+                out[size + oldLength] = out[start];
+        } else {
+            std::memcpy(out + size, out + start, length - (repeat ? 1 : 0));
+            if (repeat)
+                out[size + oldLength] = out[start];
+        }
+        if (old >= 0) {
+            starts_[next] = oldStart;
+            lengths_[next] = std::uint32_t(oldLength + 1);
+            ++next;
+            if (next == 511 || next == 1023 || next == 2047) {
+                ++width;
+            } else if (next == MaxCodes - 1) {
+                // Full without a clear code: the decoder starts again by itself.
+                width = 9, next = FirstFree;
+                old = -1;
+                size += length;
+                continue;
+            }
+        }
+        old = code;
+        oldStart = size;
+        oldLength = length;
+        size += length;
     }
-    if (newStart != start)
-        std::memcpy(pool_.data() + newStart, pool_.data() + start, length);
-    pool_[std::size_t(poolUsed_++)] = last;
-    starts_[nextCode_] = newStart;
-    lengths_[nextCode_] = length + 1;
-    ++nextCode_;
-    return true;
+    outputSize_ = std::min(size, limit);
 }
 
 bool Lzw::Decompress(BytePipe *out, BytePipe *in, GFile *file)
 {
     if (!out || (!in && !file))
         return false;
-    InitTable();
-    if (!TakeChunk(in, file))
-        return true;
-    std::vector<std::uint8_t> output;
-    output.reserve(OutputPiece);
-    auto emit = [&](int code) {
-        const std::uint8_t *string = pool_.data() + starts_[code];
-        output.insert(output.end(), string, string + lengths_[code]);
-        if (output.size() < OutputPiece)
-            return true;
-        const bool pushed = out->Push(output.data(), std::int64_t(output.size()));
-        output.clear();
-        return pushed;
-    };
-    int old = -1;  // none right after a table reset
-    for (int code = GetCode(); code != EndCode; code = GetCode()) {
-        if (code == ClearCode) {
-            InitTable();
-            old = -1;
-            continue;
-        }
-        if (code < nextCode_) {
-            if (!emit(code) || (old >= 0 && !AddString(old, pool_[starts_[code]])))
-                break;
-        } else if (code == nextCode_ && old >= 0) {
-            // A string followed by its own first byte.
-            if (!AddString(old, pool_[starts_[old]]) || !emit(code))
-                break;
-        } else {
-            break;  // a code not defined yet: the stream is cut short
-        }
-        old = code;
-        if (nextCode_ == 511 || nextCode_ == 1023 || nextCode_ == 2047) {
-            ++codeWidth_;
-        } else if (nextCode_ == MaxCodes - 1) {
-            // Full without a clear code: the decoder starts again by itself.
-            InitTable();
-            old = -1;
-        }
-    }
-    if (!output.empty())
-        out->Push(output.data(), std::int64_t(output.size()));
-    chunk_.clear();
+    outputSize_ = 0;
+    // Most strips expand two to four times; room for twice the input saves
+    // the first few doublings.
+    if (TakeChunk(in, file) && (output_.size() >= std::size_t(chunkBits_ / 4) || Grow(std::size_t(chunkBits_ / 4))))
+        Decode();
+    out->Push(output_.data(), std::int64_t(outputSize_));
     return true;
 }
 

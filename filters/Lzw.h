@@ -25,6 +25,10 @@ public:
     // How many compressed bytes the next Decompress takes from its input;
     // each Decompress consumes it.
     void SetBufferSize(std::int64_t bytes);
+    // Decompress stops after this many decoded bytes (0, the state after
+    // construction: no limit). A reader that knows how much a strip should
+    // hold sets it, so a small damaged strip cannot expand without bound.
+    void SetOutputLimit(std::int64_t bytes);
     // Decodes one stream from in, or from file when in is null, pushing the
     // bytes to out. False only when out or both inputs are null; a stream that
     // ends early or holds a code not yet defined ends the call with true.
@@ -34,19 +38,21 @@ public:
     bool Compress(BytePipe *out, BytePipe *in);
 
 private:
-    // Decoder.
-    void InitTable();
-    bool TakeChunk(BytePipe *in, GFile *file);
-    int GetCode();
-    bool AddString(int code, std::uint8_t last);
+    static constexpr std::size_t CopySlack = 16;
 
-    int codeWidth_ = 9;
-    int nextCode_ = 258;
+    // Decoder.
+    bool TakeChunk(BytePipe *in, GFile *file);
+    void Decode();
+    bool Grow(std::size_t more);
+
     std::int64_t chunkSize_ = 0;
-    std::vector<std::uint8_t> chunk_;  // the compressed input of one call
-    std::int64_t bitPos_ = 0;          // next unread bit of chunk_
-    std::vector<std::uint8_t> pool_;   // the bytes of every code's string
-    std::int64_t poolUsed_ = 0;
-    std::uint32_t starts_[4096] = {};
+    std::int64_t outputLimit_ = 0;
+    std::vector<std::uint8_t> chunk_;  // the compressed input of one call, zero padded
+    std::int64_t chunkBits_ = 0;
+    // The decoded bytes of one call (outputSize_ of them); the string of
+    // every code is a stretch of them.
+    std::vector<std::uint8_t> output_;
+    std::size_t outputSize_ = 0;
+    std::size_t starts_[4096] = {};
     std::uint32_t lengths_[4096] = {};
 };

@@ -332,6 +332,24 @@ TEST(LzwDecompress, ChunkSizeLimitsTheInput)
     EXPECT_EQ(Decompress(stream, 1 << 30), (Bytes{'A', 'B', 'C'}));  // more than the pipe holds
 }
 
+TEST(LzwDecompress, OutputLimitStopsAnExpandingStream)
+{
+    // Each code repeats the last string with one byte more: 100 codes of 9
+    // bits give 5050 bytes, cut at the limit.
+    std::vector<std::pair<int, int>> codes = {{256, 9}, {'z', 9}};
+    for (int code = 258; code < 357; ++code)
+        codes.push_back({code, 9});
+    const Bytes stream = PackMsb(codes);
+    EXPECT_EQ(Decompress(stream, std::int64_t(stream.size())), Bytes(5050, 'z'));
+    BytePipe in, out;
+    in.Push(stream.data(), std::int64_t(stream.size()));
+    Lzw lzw;
+    lzw.SetBufferSize(std::int64_t(stream.size()));
+    lzw.SetOutputLimit(1000);
+    EXPECT_TRUE(lzw.Decompress(&out, &in, nullptr));
+    EXPECT_EQ(Drain(out), Bytes(1000, 'z'));
+}
+
 TEST(LzwDecompress, MissingArgumentsFail)
 {
     BytePipe pipe;
