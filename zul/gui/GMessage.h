@@ -31,7 +31,5 @@ private:
     bool hasText_ = false;
 };
 
-// Message numbers the library sends itself.
-inline constexpr int M_ACTIVATE = 6;  // a window became active
 // Numbers from here on are free for the program's own messages.
 inline constexpr int M_USER = 1024;
