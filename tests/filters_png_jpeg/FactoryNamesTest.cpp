@@ -36,6 +36,27 @@ TEST(FactoryNames, SubstringIgnoringCase)
     EXPECT_NE(dynamic_cast<GdcJpeg *>(b.get()), nullptr);
 }
 
+TEST(FactoryNames, FilterPropertiesAndCapabilities)
+{
+    GdcPng png;
+    GdcJpeg jpeg;
+    const struct
+    {
+        GFilter *filter;
+        const char *type, *extension;
+    } filters[] = {{&png, "Portable Network Graphic", "PNG"}, {&jpeg, "JPEG", "JPG,JPEG"}};
+    for (const auto &f : filters) {
+        std::string type, extension;
+        EXPECT_TRUE(f.filter->Props.Get("Type", type));
+        EXPECT_TRUE(f.filter->Props.Get("Extension", extension));
+        EXPECT_EQ(type, f.type);
+        EXPECT_EQ(extension, f.extension);
+        EXPECT_EQ(f.filter->GetCapabilities(), FILTER_CAP_READ | FILTER_CAP_WRITE);
+        EXPECT_FALSE(f.filter->ReadSurface(nullptr));
+        EXPECT_FALSE(f.filter->WriteSurface(nullptr));
+    }
+}
+
 TEST(FactoryNames, RegisteredFactoriesLoadBothFormats)
 {
     std::unique_ptr<GFilter> png(GFilterFactory::New("a.png")), jpeg(GFilterFactory::New("a.jpeg"));

@@ -397,15 +397,4 @@ TEST(JpegRead, ReportsProgressByScanline)
     EXPECT_EQ(meter.reports, surface.Y());
 }
 
-TEST(JpegFilter, PropertiesAndNames)
-{
-    GdcJpeg jpeg;
-    std::string type, extension;
-    EXPECT_TRUE(jpeg.Props.Get("Type", type));
-    EXPECT_TRUE(jpeg.Props.Get("Extension", extension));
-    EXPECT_EQ(type, "JPEG");
-    EXPECT_EQ(extension, "JPG,JPEG");
-    EXPECT_EQ(jpeg.GetCapabilities(), FILTER_CAP_READ | FILTER_CAP_WRITE);
-}
-
 } // namespace

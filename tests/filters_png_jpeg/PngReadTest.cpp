@@ -288,16 +288,4 @@ TEST(PngRead, GreyLevelsAreScaledToEightBits)
     EXPECT_EQ(SurfaceRow(surface, 0), (std::vector<std::uint8_t>{0, 85, 170, 255}));
 }
 
-TEST(PngRead, PropertiesAndCapabilities)
-{
-    GdcPng png;
-    std::string type, extension;
-    EXPECT_TRUE(png.Props.Get("Type", type));
-    EXPECT_TRUE(png.Props.Get("Extension", extension));
-    EXPECT_EQ(type, "Portable Network Graphic");
-    EXPECT_EQ(extension, "PNG");
-    EXPECT_EQ(png.GetCapabilities(), FILTER_CAP_READ | FILTER_CAP_WRITE);
-    EXPECT_FALSE(png.ReadSurface(nullptr));
-}
-
 } // namespace
