@@ -88,9 +88,16 @@ void Paint(benchmark::State &state)
     state.counters["row"] = view.ScrollPos();
 }
 
+// Keeps the median processor and real times of every run. On a loaded
+// machine the real times wait for the processor; the processor times compare.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    struct Times
+    {
+        double cpu = 0, real = 0;  // milliseconds
+    };
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs)
@@ -98,30 +105,32 @@ public:
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
                 continue;
             std::string args = run.run_name.args.empty() ? "" : "/" + run.run_name.args;
-            milliseconds_[run.run_name.function_name + args] = run.GetAdjustedRealTime();
+            times_[run.run_name.function_name + args] = {run.GetAdjustedCPUTime(), run.GetAdjustedRealTime()};
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    double Milliseconds(const std::string &name) const
+    Times Of(const std::string &name) const
     {
-        auto it = milliseconds_.find(name);
-        return it == milliseconds_.end() ? 0 : it->second;
+        auto it = times_.find(name);
+        return it == times_.end() ? Times{} : it->second;
     }
-    double Ratio(const std::string &measured, const std::string &reference) const
+    void PrintRatio(const char *what, const std::string &measured, const std::string &reference) const
     {
-        double r = Milliseconds(reference);
-        return r <= 0 ? 0 : Milliseconds(measured) / r;
+        Times m = Of(measured), r = Of(reference);
+        auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+        std::printf("%s: %.2f processor, %.2f real (%.2f ms / %.2f ms processor)\n", what, ratio(m.cpu, r.cpu),
+                    ratio(m.real, r.real), m.cpu, r.cpu);
     }
 
 private:
-    std::map<std::string, double> milliseconds_;
+    std::map<std::string, Times> times_;
 };
 }  // namespace
 
-#define TEXTVIEW_OPTIONS ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true)
+#define TEXTVIEW_OPTIONS ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true)
 BENCHMARK(CountNewlines) TEXTVIEW_OPTIONS;
 BENCHMARK(SetText) TEXTVIEW_OPTIONS;
-BENCHMARK(Paint)->Arg(0)->Arg(50) TEXTVIEW_OPTIONS;
+BENCHMARK(Paint)->Arg(0)->Arg(50)->Arg(99) TEXTVIEW_OPTIONS;
 
 int main(int argc, char **argv)
 {
@@ -130,11 +139,11 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("Name(10 MB) / newline count: %.1f (set takes %.0f ms; target well under 1000 ms)\n",
-                reporter.Ratio("SetText", "CountNewlines"), reporter.Milliseconds("SetText"));
-    std::printf("Paint at the middle / paint at the top: %.2f (target about 1; %.2f ms / %.2f ms)\n",
-                reporter.Ratio("Paint/50", "Paint/0"), reporter.Milliseconds("Paint/50"),
-                reporter.Milliseconds("Paint/0"));
+    reporter.PrintRatio("Name(10 MB) / newline count", "SetText", "CountNewlines");
+    std::printf("Name(10 MB) takes %.0f ms processor, %.0f ms real (target well under 1000 ms)\n",
+                reporter.Of("SetText").cpu, reporter.Of("SetText").real);
+    reporter.PrintRatio("Paint at the middle / paint at the top (target about 1)", "Paint/50", "Paint/0");
+    reporter.PrintRatio("Paint near the end / paint at the top (target about 1)", "Paint/99", "Paint/0");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 // Link detection: which byte ranges of a text become link runs.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ struct LinkCase
     std::string text;
     std::vector<ExpectedLink> links;
 };
+
+// Tests are listed by the case's name.
+void PrintTo(const LinkCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class LinkCases : public ::testing::TestWithParam<LinkCase>
 {

@@ -1,6 +1,7 @@
 // Which links go to the mail program, and the command that takes them there.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "textview/MailCommand.h"
@@ -24,6 +25,12 @@ struct CommandCase
     bool built;
     std::string program, args;
 };
+
+// Tests are listed by the case's name.
+void PrintTo(const CommandCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class MailCommandCases : public ::testing::TestWithParam<CommandCase>
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,12 @@ struct WrapCase
     int available;
     std::vector<ExpectedRow> rows;
 };
+
+// Tests are listed by the case's name.
+void PrintTo(const WrapCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class WrapCases : public ::testing::TestWithParam<WrapCase>
 {
