@@ -187,9 +187,9 @@ public:
         for (const Run &run : runs) {
             const std::string &name = run.run_name.function_name;
             const std::string key = name.substr(0, name.find("/round"));
-            auto [it, added] = fastest_.try_emplace(key, run.GetAdjustedRealTime());
-            if (!added)
-                it->second = std::min(it->second, run.GetAdjustedRealTime());
+            auto &[real, cpu] = fastest_.try_emplace(key, 1e300, 1e300).first->second;
+            real = std::min(real, run.GetAdjustedRealTime());
+            cpu = std::min(cpu, run.GetAdjustedCPUTime());
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -201,13 +201,13 @@ public:
             auto theirs = fastest_.find(std::string("giflib/") + image);
             if (ours == fastest_.end() || theirs == fastest_.end())
                 continue;
-            std::printf("%s: GdcGif / giflib decode time (fastest of %d rounds): %.3f\n", image, kRounds,
-                        ours->second / theirs->second);
+            std::printf("%s: GdcGif / giflib decode time (fastest of %d rounds): real %.3f, CPU %.3f\n", image,
+                        kRounds, ours->second.first / theirs->second.first, ours->second.second / theirs->second.second);
         }
     }
 
 private:
-    std::map<std::string, double> fastest_;
+    std::map<std::string, std::pair<double, double>> fastest_;  // real, CPU
 };
 
 }  // namespace
