@@ -47,11 +47,11 @@ struct PendingCall
         }
         fn();
         fn = nullptr;  // the captures die on this thread
-        {
-            std::lock_guard lock(mutex);
-            if (state == State::Running)
-                state = State::Done;
-        }
+        // Notified under the lock: the waiter cannot return, and drop the
+        // last reference to this object, while the notification still runs.
+        std::lock_guard lock(mutex);
+        if (state == State::Running)
+            state = State::Done;
         changed.notify_all();
     }
 
