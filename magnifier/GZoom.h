@@ -5,11 +5,11 @@
 
 #include <memory>
 
+#include "magnifier/ScreenSource.h"
 #include "zul/core/GColour.h"
 #include "zul/gui/GLayout.h"
 
 class GText;
-class ScreenSource;
 
 class GZoom : public GLayout
 {

@@ -6,9 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "magnifier/ScreenSource.h"
 #include "zul/core/GThread.h"
-
-class ScreenSource;
 
 class Watcher : public GThread
 {
