@@ -83,9 +83,11 @@ Tarvel::~Tarvel()
 void Tarvel::RegisterWindowClass()
 {
     Q_INIT_RESOURCE(tarvel);
+    // Pixmaps of a known format: QIcon::addFile would load the icon engine
+    // and image format plugins first, a good part of the start-up time.
     QIcon icon;
     for (int size : {16, 32, 48, 128})
-        icon.addFile(QString(":/tarvel/tarvel-%1.png").arg(size), QSize(size, size));
+        icon.addPixmap(QPixmap(QString(":/tarvel/tarvel-%1.png").arg(size), "PNG"));
     KestClass.Icon = icon;
     KestClass.Create();
 }
