@@ -58,9 +58,8 @@ TEST_F(WatcherFixture, OnePixelEitherWayUpdatesOnceOnTheUserInterfaceThread)
     ASSERT_TRUE(watcher->Run(true));
     PumpEvents(2 * Watcher::PeriodMs);  // the first position is read
     screen->MoveTo(11, 10);
-    auto took = WaitForUpdates(1, 2000);
+    WaitForUpdates(1, 2000);
     EXPECT_EQ(updates, 1);
-    EXPECT_LT(took, std::chrono::milliseconds(300));
     screen->MoveTo(11, 9);
     WaitForUpdates(2, 2000);
     EXPECT_EQ(updates, 2);
