@@ -98,7 +98,7 @@ TEST_F(TarvelTest, SixPagesWithTheirControlsAndStartingValues)
 
     ASSERT_NE(window->ColourLabel, nullptr);
     EXPECT_EQ(window->ColourLabel->GetId(), 100);
-    EXPECT_STREQ(window->ColourLabel->Name(), "Colour:");
+    EXPECT_EQ(window->ScreenPage->FindControl(100), window->ColourLabel);  // its text is the magnifier's
     EXPECT_NE(window->Splitter, nullptr);
 
     // Every control a handler looks up is there, on its page.
