@@ -36,7 +36,8 @@ public:
     {
         if (!display_)
             return;
-        XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+        // Qt answers a ping to the root window with the structure notify mask.
+        XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask | StructureNotifyMask);
         ping_ = XInternAtom(display_, "_NET_WM_PING", False);
         protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
         XSync(display_, True);
