@@ -298,6 +298,8 @@ int GdcTiff::ReadLzw(GSurface &surface, int row, std::int64_t bytes)
 {
     BytePipe pipe;
     Codec.SetBufferSize(bytes);
+    // A damaged strip must not decode to more than the rows it can still fill.
+    Codec.SetOutputLimit(std::int64_t(surface.Y() - row) * LineBytes);
     if (!Codec.Decompress(&pipe, nullptr, this))
         return row;
     for (; row < surface.Y() && pipe.Sizeof() >= LineBytes; ++row)
