@@ -17,8 +17,9 @@ static_assert(GStreamScanner::LOOK_AHEAD >= SEQUENCE_HEADER_LENGTH);
 constexpr double kFrameRates[8] = {23.976, 24, 25, 29.97, 30, 50, 59.94, 60};
 
 // Where something may begin: an audio sync (0xFF, then three set bits) or a
-// video start code prefix (00 00 01). Sixteen positions at a time, without a
-// branch per byte: most bytes of a large file begin nothing.
+// video start code prefix (00 00 01, found by its two zero bytes). Sixteen
+// positions at a time, without a branch per byte: most bytes of a large file
+// begin nothing.
 using Lanes = std::uint8_t __attribute__((vector_size(16)));
 
 Lanes LoadLanes(const std::uint8_t *bytes)
@@ -28,12 +29,14 @@ Lanes LoadLanes(const std::uint8_t *bytes)
     return lanes;
 }
 
-// Reads bytes[0, 18).
+// Reads bytes[0, 17). Two zero bytes are enough to stop at: the third byte
+// of a start code is checked where the candidate is examined, and a third
+// load here costs more than the rare false stops.
 Lanes BeginningsAt(const std::uint8_t *bytes)
 {
-    const Lanes b0 = LoadLanes(bytes), b1 = LoadLanes(bytes + 1), b2 = LoadLanes(bytes + 2);
+    const Lanes b0 = LoadLanes(bytes), b1 = LoadLanes(bytes + 1);
     const auto sync = (b0 & (b1 | 0x1F)) == 0xFF;
-    const auto startCode = (b0 | b1 | (b2 ^ 0x01)) == 0;
+    const auto startCode = (b0 | b1) == 0;
     return Lanes(sync | startCode);
 }
 
