@@ -66,7 +66,7 @@ TEST_F(VDirectoryTest, ListsEveryEntryWithTypesAndSizes)
     EXPECT_EQ(seen["alink"].size, 5) << "a link to a file has its target's size";
 }
 
-TEST_F(VDirectoryTest, SpecificationsSelectEntries)
+TEST_F(VDirectoryTest, ListingPatternsSelectEntries)
 {
     struct Case
     {
