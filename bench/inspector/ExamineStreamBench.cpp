@@ -1,6 +1,6 @@
 // ExamineStream over a large file of random bytes holding a few MP3 frames,
 // against plain 1 MiB reads of the same file: the scan should cost little more
-// than reading. Prints the ratio of the two (target: under 1.5).
+// than reading. Prints the ratio of the two (target: under 1.5 in real time).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -108,9 +108,9 @@ private:
 
 }  // namespace
 
-BENCHMARK(PlainReads)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)
+BENCHMARK(PlainReads)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(Examine)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)
+BENCHMARK(Examine)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
@@ -126,9 +126,11 @@ int main(int argc, char **argv)
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         auto [real, processor] = reporter.Ratios();
-        // On a busy machine the processor-time ratio is the steadier figure.
-        std::printf("ExamineStream / plain reads: %.2f real time, %.2f processor time "
-                    "(target under 1.5)\n",
+        // The target is on the time the user waits. The examination spreads its
+        // work over worker threads; the processor time of all of them shows
+        // what that costs.
+        std::printf("ExamineStream / plain reads: %.2f real time (target under 1.5), "
+                    "%.2f processor time of all threads\n",
                     real, processor);
         benchmark::Shutdown();
         status = 0;

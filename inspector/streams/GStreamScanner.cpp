@@ -1,11 +1,12 @@
 #include "inspector/streams/GStreamScanner.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "inspector/streams/StreamBeginnings.h"
 
 namespace
 {
@@ -16,69 +17,66 @@ static_assert(GStreamScanner::LOOK_AHEAD >= SEQUENCE_HEADER_LENGTH);
 // Frames per second by frame rate code 1..8, these exact decimal values.
 constexpr double kFrameRates[8] = {23.976, 24, 25, 29.97, 30, 50, 59.94, 60};
 
-// Where something may begin: an audio sync (0xFF, then three set bits) or a
-// video start code prefix (00 00 01, found by its two zero bytes). Sixteen
-// positions at a time, without a branch per byte: most bytes of a large file
-// begin nothing.
-using Lanes = std::uint8_t __attribute__((vector_size(16)));
-
-Lanes LoadLanes(const std::uint8_t *bytes)
+std::optional<GMpegAudioHeader> HeaderAt(const std::uint8_t *chunk, std::size_t size,
+                                         std::size_t at)
 {
-    Lanes lanes;
-    std::memcpy(&lanes, bytes, sizeof lanes);
-    return lanes;
+    if (at >= size || size - at < 4)
+        return std::nullopt;
+    return GMpegAudioHeader::Parse(chunk + at);
 }
 
-// Reads bytes[0, 17). Two zero bytes are enough to stop at: the third byte
-// of a start code is checked where the candidate is examined, and a third
-// load here costs more than the rare false stops.
-Lanes BeginningsAt(const std::uint8_t *bytes)
+// Whether GStreamScanner::MP3_RUN headers follow one another from `at`, each
+// where the frame before it ends.
+bool StartsRun(const std::uint8_t *chunk, std::size_t size, std::size_t at,
+               const GMpegAudioHeader &first)
 {
-    const Lanes b0 = LoadLanes(bytes), b1 = LoadLanes(bytes + 1);
-    const auto sync = (b0 & (b1 | 0x1F)) == 0xFF;
-    const auto startCode = (b0 | b1) == 0;
-    return Lanes(sync | startCode);
-}
-
-std::size_t FirstMarked(const Lanes &marks)
-{
-    std::uint64_t halves[2];
-    std::memcpy(halves, &marks, sizeof halves);
-    const bool low = halves[0] != 0;
-    const std::uint64_t half = low ? halves[0] : halves[1];
-    const int bits = std::endian::native == std::endian::little ? std::countr_zero(half)
-                                                                  : std::countl_zero(half);
-    return (low ? 0 : 8) + std::size_t(bits) / 8;
-}
-
-bool AnyMarked(const Lanes &marks)
-{
-    std::uint64_t halves[2];
-    std::memcpy(halves, &marks, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
-}
-
-// The first position at or after i and below limit where something may begin,
-// or limit; reads no byte at or past limit. The last few positions, too close
-// to limit for whole blocks, are picked by their first byte alone.
-std::size_t NextBeginning(const std::uint8_t *chunk, std::size_t i, std::size_t limit)
-{
-    constexpr std::size_t BLOCK = 64, LANES = sizeof(Lanes);
-    for (; i + BLOCK + 2 <= limit; i += BLOCK)
+    std::size_t next = at + std::size_t(first.FrameLength);
+    for (int k = 1; k < GStreamScanner::MP3_RUN; ++k)
     {
-        const Lanes marks[4] = {BeginningsAt(chunk + i), BeginningsAt(chunk + i + LANES),
-                                BeginningsAt(chunk + i + 2 * LANES),
-                                BeginningsAt(chunk + i + 3 * LANES)};
-        if (!AnyMarked(marks[0] | marks[1] | marks[2] | marks[3]))
-            continue;
-        for (std::size_t k = 0; k < 4; ++k)
-            if (AnyMarked(marks[k]))
-                return i + k * LANES + FirstMarked(marks[k]);
+        const auto header = HeaderAt(chunk, size, next);
+        if (!header)
+            return false;
+        next += std::size_t(header->FrameLength);
     }
-    for (; i < limit; ++i)
-        if (chunk[i] == 0x00 || chunk[i] == 0xFF)
-            return i;
-    return limit;
+    return true;
+}
+
+std::optional<StreamEvent> AudioEventAt(const std::uint8_t *chunk, std::size_t size,
+                                        std::size_t at)
+{
+    const auto header = HeaderAt(chunk, size, at);
+    if (!header)
+        return std::nullopt;
+    StreamEvent event{std::int64_t(at), StreamEvent::AUDIO, StartsRun(chunk, size, at, *header)};
+    std::memcpy(event.bytes, chunk + at, 4);
+    return event;
+}
+
+// A start code 00 00 01 followed by the picture, sequence header or extension
+// code; a sequence header cut off by the end of the file is ignored.
+std::optional<StreamEvent> StartCodeEventAt(const std::uint8_t *chunk, std::size_t size,
+                                            std::size_t at)
+{
+    if (size - at < 4 || chunk[at] != 0x00 || chunk[at + 1] != 0x00 || chunk[at + 2] != 0x01)
+        return std::nullopt;
+    StreamEvent event{std::int64_t(at)};
+    switch (chunk[at + 3])
+    {
+    case 0x00:
+        event.kind = StreamEvent::PICTURE;
+        return event;
+    case 0xB3:
+        if (size - at < SEQUENCE_HEADER_LENGTH)
+            return std::nullopt;
+        event.kind = StreamEvent::SEQUENCE;
+        std::memcpy(event.bytes, chunk + at + 4, sizeof event.bytes);
+        return event;
+    case 0xB5:
+        event.kind = StreamEvent::EXTENSION;
+        return event;
+    default:
+        return std::nullopt;
+    }
 }
 
 __attribute__((format(printf, 1, 2))) std::string Format(const char *format, ...)
@@ -97,69 +95,54 @@ __attribute__((format(printf, 1, 2))) std::string Format(const char *format, ...
 
 }  // namespace
 
-std::size_t GStreamScanner::Scan(const std::uint8_t *chunk, std::size_t size, std::size_t limit)
+void GStreamScanner::FindEvents(const std::uint8_t *chunk, std::size_t size,
+                                std::size_t limit, std::int64_t base,
+                                std::vector<StreamEvent> &events)
 {
-    std::size_t i = 0;
-    while (i < limit)
+    for (std::size_t i = NextBeginning(chunk, 0, limit); i < limit;
+         i = NextBeginning(chunk, i + 1, limit))
     {
-        if (inRun_)
+        const auto event = chunk[i] == 0xFF ? AudioEventAt(chunk, size, i)
+                                            : StartCodeEventAt(chunk, size, i);
+        if (event)
         {
-            inRun_ = false;
-            if (auto header = AudioHeaderAt(chunk, size, i))
-            {
-                CountAudioFrame(*header);
-                i += std::size_t(header->FrameLength);
-                continue;
-            }
+            events.push_back(*event);
+            events.back().position += base;
         }
-        i = NextBeginning(chunk, i, limit);
-        if (i >= limit)
-            break;
-        if (chunk[i] == 0xFF)
+    }
+}
+
+void GStreamScanner::Replay(const std::vector<StreamEvent> &events)
+{
+    for (const StreamEvent &event : events)
+    {
+        if (event.position < next_)
+            continue;
+        const bool follows = inRun_ && event.position == next_;
+        inRun_ = false;
+        if (event.kind == StreamEvent::AUDIO)
         {
-            if (auto header = StartOfRun(chunk, size, i))
+            if (AudioAllowed() && (follows || event.startsRun))
             {
+                const auto header = GMpegAudioHeader::Parse(event.bytes);
                 CountAudioFrame(*header);
-                i += std::size_t(header->FrameLength);
+                next_ = event.position + header->FrameLength;
                 continue;
             }
         }
         else
         {
-            ExamineStartCode(chunk, size, i);
+            ExamineStartCode(event);
         }
-        ++i;
+        next_ = event.position + 1;
     }
-    return i;
 }
 
-std::optional<GMpegAudioHeader> GStreamScanner::AudioHeaderAt(const std::uint8_t *chunk,
-                                                              std::size_t size,
-                                                              std::size_t at) const
+void GStreamScanner::Scan(const std::uint8_t *bytes, std::size_t size)
 {
-    if (!AudioAllowed() || at >= size || size - at < 4)
-        return std::nullopt;
-    return GMpegAudioHeader::Parse(chunk + at);
-}
-
-// The header at `at` when it opens MP3_RUN headers in a row, each where the
-// frame before it ends; nothing otherwise, and then it is passed over like any byte.
-std::optional<GMpegAudioHeader> GStreamScanner::StartOfRun(const std::uint8_t *chunk,
-                                                           std::size_t size,
-                                                           std::size_t at) const
-{
-    auto first = AudioHeaderAt(chunk, size, at);
-    if (!first)
-        return std::nullopt;
-    std::size_t next = at + std::size_t(first->FrameLength);
-    for (int k = 1; k < MP3_RUN; ++k)
-    {
-        auto header = AudioHeaderAt(chunk, size, next);
-        if (!header)
-            return std::nullopt;
-        next += std::size_t(header->FrameLength);
-    }
-    return first;
+    std::vector<StreamEvent> events;
+    FindEvents(bytes, size, size, 0, events);
+    Replay(events);
 }
 
 void GStreamScanner::CountAudioFrame(const GMpegAudioHeader &header)
@@ -172,25 +155,19 @@ void GStreamScanner::CountAudioFrame(const GMpegAudioHeader &header)
     inRun_ = true;
 }
 
-void GStreamScanner::ExamineStartCode(const std::uint8_t *chunk, std::size_t size,
-                                      std::size_t at)
+void GStreamScanner::ExamineStartCode(const StreamEvent &event)
 {
-    if (size - at < 4 || chunk[at + 1] != 0x00 || chunk[at + 2] != 0x01)
-        return;
-    switch (chunk[at + 3])
+    switch (event.kind)
     {
-    case 0x00:  // picture
+    case StreamEvent::PICTURE:
         ++frames_;
         break;
-    case 0xB3:  // sequence header; one cut off by the end of the file is ignored
-        if (size - at >= SEQUENCE_HEADER_LENGTH)
-        {
-            ReadSequenceHeader(chunk + at + 4);
-            if (state_ == STREAM_NONE)
-                state_ = STREAM_MPEG1;
-        }
+    case StreamEvent::SEQUENCE:
+        ReadSequenceHeader(event.bytes);
+        if (state_ == STREAM_NONE)
+            state_ = STREAM_MPEG1;
         break;
-    case 0xB5:  // extension: only MPEG-2 video has them
+    case StreamEvent::EXTENSION:  // only MPEG-2 video has them
         state_ = STREAM_MPEG2;
         break;
     default:

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "inspector/streams/GMpegAudioHeader.h"
 
@@ -17,35 +18,60 @@ enum StreamType
     STREAM_MP3 = 3     // MPEG audio
 };
 
+// Something at one position of a file that the scan acts on: an accepted
+// audio frame header or a video start code.
+struct StreamEvent
+{
+    enum Kind : std::uint8_t
+    {
+        AUDIO,     // bytes: the four header bytes
+        PICTURE,
+        SEQUENCE,  // bytes: the seven fields after the start code
+        EXTENSION
+    };
+    std::int64_t position = 0;
+    Kind kind = AUDIO;
+    bool startsRun = false;  // AUDIO: MP3_RUN headers follow one another from here
+    std::uint8_t bytes[7] = {};
+
+    bool operator==(const StreamEvent &) const = default;
+};
+
+// The scan is in two steps. Finding the events of a chunk depends on its bytes
+// alone, so chunks can be searched on several threads, each while its chunk is
+// still in that processor's cache; going through the events, in file order,
+// is what tells which of them count.
 class GStreamScanner
 {
 public:
     // Audio headers that must follow one another at their frame lengths before
     // any of them counts: stray sync patterns in tags or pictures rarely do.
     static constexpr int MP3_RUN = 4;
-    // How far past a position the scan may look: the 11 bytes of a video
+    // How far past a position the search may look: the 11 bytes of a video
     // sequence header, or the headers of a run of the longest frames.
     static constexpr std::size_t LOOK_AHEAD =
         (MP3_RUN - 1) * GMpegAudioHeader::MAX_FRAME_LENGTH + 4;
 
-    // Scans the positions of chunk[0, size) below limit; a chunk that is not the
-    // last of the file should be scanned to size - LOOK_AHEAD only, so that no
-    // header is missed across its end. Never reads at or past size. Returns the
-    // position where the scan stopped, at or past limit (past size when a frame
-    // ran over the end): the next chunk must start there.
-    std::size_t Scan(const std::uint8_t *chunk, std::size_t size, std::size_t limit);
+    // Appends the events at positions [0, limit) of chunk[0, size), whose first
+    // byte is at file position `base`. Never reads at or past size; a chunk that
+    // is not the last of the file should end LOOK_AHEAD bytes past limit, so
+    // that nothing across the cut is missed, and the next chunk starts at limit.
+    static void FindEvents(const std::uint8_t *chunk, std::size_t size, std::size_t limit,
+                           std::int64_t base, std::vector<StreamEvent> &events);
+
+    // Goes through the events of the next stretch of the file, in file order.
+    void Replay(const std::vector<StreamEvent> &events);
+
+    // Both steps over bytes[0, size) holding the whole file.
+    void Scan(const std::uint8_t *bytes, std::size_t size);
 
     // The description of the stream, or nothing when it was not recognised.
     std::optional<std::string> Report() const;
 
 private:
     bool AudioAllowed() const { return state_ == STREAM_NONE || state_ == STREAM_MP3; }
-    std::optional<GMpegAudioHeader> AudioHeaderAt(const std::uint8_t *chunk, std::size_t size,
-                                                  std::size_t at) const;
-    std::optional<GMpegAudioHeader> StartOfRun(const std::uint8_t *chunk, std::size_t size,
-                                               std::size_t at) const;
     void CountAudioFrame(const GMpegAudioHeader &header);
-    void ExamineStartCode(const std::uint8_t *chunk, std::size_t size, std::size_t at);
+    void ExamineStartCode(const StreamEvent &event);
     void ReadSequenceHeader(const std::uint8_t *fields);
     std::optional<std::string> VideoReport() const;
     std::string AudioReport() const;
@@ -60,6 +86,8 @@ private:
     int height_ = 0;
     int frameRateCode_ = 0;
     int bitRateValue_ = 0;  // units of 400 bit/s
-    // The next position scanned is where the last counted audio frame ended.
+    // The first position not yet passed: events before it lie inside a counted frame.
+    std::int64_t next_ = 0;
+    // An audio header at next_ counts without a run: the frame before it did.
     bool inRun_ = false;
 };

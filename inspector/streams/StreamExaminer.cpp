@@ -2,10 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
-#include <new>
 
 #include "inspector/streams/GStreamScanner.h"
+#include "inspector/streams/StreamEventReader.h"
 #include "zul/core/GFile.h"
 
 namespace
@@ -42,26 +41,9 @@ std::optional<std::string> ExamineStream(const std::string &path)
     GFile file;
     if (!file.Open(path, O_READ))
         return std::nullopt;
-    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[STREAM_CHUNK_SIZE]);
-    if (!buffer)
-        return std::nullopt;
-
     GStreamScanner scanner;
-    constexpr auto chunkSize = std::int64_t(STREAM_CHUNK_SIZE);
-    std::int64_t start = Id3v2TagLength(file);
-    while (file.Seek(start, 0) == start)
-    {
-        const std::int64_t got = file.Read(buffer.get(), chunkSize);
-        if (got <= 0)  // the end, or a read error: either way nothing more to scan
-            break;
-        // A short read is the last chunk; a full one keeps its tail for the next
-        // chunk, so that a header lying across the cut is still seen whole.
-        const bool last = got < chunkSize;
-        const auto size = std::size_t(got);
-        const std::size_t limit = last ? size : size - GStreamScanner::LOOK_AHEAD;
-        start += std::int64_t(scanner.Scan(buffer.get(), size, limit));
-        if (last)
-            break;
-    }
+    StreamEventReader chunks(path, Id3v2TagLength(file), STREAM_CHUNK_SIZE);
+    while (const auto *events = chunks.Next())
+        scanner.Replay(*events);
     return scanner.Report();
 }

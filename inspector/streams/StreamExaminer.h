@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-// The file is read in chunks of this many bytes (1 MiB and 4) through one buffer.
+// The file is read in chunks of this many bytes (1 MiB and 4).
 inline constexpr std::size_t STREAM_CHUNK_SIZE = 1048580;
 
 // Scans the whole file at path for MP3 audio frames and MPEG-1/2 video start
@@ -15,7 +15,8 @@ inline constexpr std::size_t STREAM_CHUNK_SIZE = 1048580;
 //   "Type: MP3 stream\nBit Rate: ...", or "Type: MPEG 1 stream\nSize: ..." (or 2);
 // nothing when the file is neither, is not a regular file, or cannot be opened
 // or read.
-// Runs on the calling thread and reads the whole file; safe to call from any thread.
+// Reads the whole file on a few worker threads and waits for them; safe to
+// call from any thread.
 std::optional<std::string> ExamineStream(const std::string &path);
 
 // A stream examiner: the description of the file at path, or nothing when it

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "StreamFiles.h"
+#include "inspector/streams/StreamEventReader.h"
 #include "inspector/streams/StreamExaminer.h"
 
 namespace
@@ -258,34 +259,49 @@ TEST_F(ExamineStreamTest, ASequenceHeaderCutOffByTheEndIsIgnored)
     EXPECT_EQ(Examine(bytes), std::nullopt);
 }
 
-// The chunk size is 1 MiB and 4 bytes; places a header `before` bytes ahead of its end.
-Bytes FillerUpTo(std::size_t before)
+// Filler up to `before` bytes ahead of the end of chunk `chunk`. Chunks are
+// 1 MiB and 4 bytes long and overlap by the look-ahead; the last chunk of the
+// first group is the last one that the first worker reads before another takes over.
+Bytes FillerUpTo(std::int64_t chunk, std::size_t before)
 {
+    const auto step = std::int64_t(STREAM_CHUNK_SIZE - GStreamScanner::LOOK_AHEAD);
     Bytes bytes;
-    Filler(bytes, STREAM_CHUNK_SIZE - before);
+    Filler(bytes, std::size_t(chunk * step) + STREAM_CHUNK_SIZE - before);
     return bytes;
 }
 
+constexpr std::int64_t kChunkEnds[] = {0, StreamEventReader::GROUP - 1};
+
 TEST_F(ExamineStreamTest, FindsAVideoHeaderAcrossTheChunkEnd)
 {
-    for (std::size_t before : {1u, 3u, 5u, 10u})
-    {
-        Bytes bytes = FillerUpTo(before);
-        SequenceHeader(bytes, kSequence352x240);
-        PictureStartCodes(bytes, 50);
-        EXPECT_EQ(Examine(bytes), VideoReport(1, "25.000", 50, "0:02")) << before;
-    }
+    for (std::int64_t chunk : kChunkEnds)
+        for (std::size_t before : {1u, 3u, 5u, 10u})
+        {
+            Bytes bytes = FillerUpTo(chunk, before);
+            SequenceHeader(bytes, kSequence352x240);
+            PictureStartCodes(bytes, 50);
+            EXPECT_EQ(Examine(bytes), VideoReport(1, "25.000", 50, "0:02")) << chunk << " " << before;
+        }
 }
 
 TEST_F(ExamineStreamTest, FindsAudioFramesAcrossTheChunkEnd)
 {
     // The run starts right before the end, and a later header lies across it.
-    for (std::size_t before : {std::size_t(2), std::size_t(100), 2 * kLayer3At128Length + 1})
-    {
-        Bytes bytes = FillerUpTo(before);
-        AudioFrames(bytes, kLayer3At128, kLayer3At128Length, 6);
-        EXPECT_EQ(Examine(bytes), Mp3Report(128, 44, 6, "0:00")) << before;
-    }
+    for (std::int64_t chunk : kChunkEnds)
+        for (std::size_t before : {std::size_t(2), std::size_t(100), 2 * kLayer3At128Length + 1})
+        {
+            Bytes bytes = FillerUpTo(chunk, before);
+            AudioFrames(bytes, kLayer3At128, kLayer3At128Length, 6);
+            EXPECT_EQ(Examine(bytes), Mp3Report(128, 44, 6, "0:00")) << chunk << " " << before;
+        }
+}
+
+TEST_F(ExamineStreamTest, CountsEveryPictureOfAFileDenseWithThem)
+{
+    Bytes bytes;
+    SequenceHeader(bytes, kSequence352x240);
+    PictureStartCodes(bytes, 600'000);  // three chunks, each with more than a batch of events
+    EXPECT_EQ(Examine(bytes), VideoReport(1, "25.000", 600'000, "400:00"));
 }
 
 TEST_F(ExamineStreamTest, FindsAPictureInTheLastBytesOfAChunkSizedFile)

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 ScratchFolder::ScratchFolder()
@@ -58,4 +59,44 @@ void PictureStartCodes(Bytes &out, int count)
 {
     for (int k = 0; k < count; ++k)
         Append(out, {0x00, 0x00, 0x01, 0x00});
+}
+
+Bytes RandomStream(std::mt19937 &random, std::size_t size)
+{
+    static const std::initializer_list<std::uint8_t> kHeaders[] = {
+        {0xFF, 0xFB, 0x90, 0x64}, {0xFF, 0xFB, 0x18, 0x00}, {0xFF, 0xF3, 0x90, 0x00},
+        {0xFF, 0xE3, 0x98, 0x00}, {0xFF, 0xFF, 0x90, 0x00}};
+    static const std::size_t kLengths[] = {417, 144, 261, 720, 312};
+    Bytes bytes;
+    while (bytes.size() < size)
+    {
+        switch (random() % 6)
+        {
+        case 0:
+        {
+            const auto kind = random() % 5;
+            AudioFrames(bytes, kHeaders[kind], kLengths[kind], int(random() % 40));
+            break;
+        }
+        case 1:
+            SequenceHeader(bytes, {std::uint8_t(random()), 0x00, 0xF0, std::uint8_t(random() % 10),
+                                   0x02, 0xCE, 0xE0});
+            break;
+        case 2:
+            PictureStartCodes(bytes, int(random() % 300));
+            break;
+        case 3:
+            Append(bytes, {0x00, 0x00, 0x01, 0xB5});
+            break;
+        default:
+            for (auto n = random() % 5000; n > 0; --n)
+            {
+                const auto pick = random() % 4;
+                bytes.push_back(pick == 0 ? 0x00 : pick == 1 ? 0xFF : std::uint8_t(random()));
+            }
+            break;
+        }
+    }
+    bytes.resize(size);
+    return bytes;
 }

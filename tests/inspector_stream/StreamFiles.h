@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -35,3 +36,6 @@ void AudioFrames(Bytes &out, std::initializer_list<std::uint8_t> header, std::si
 // A video sequence header with the given seven bytes after its start code.
 void SequenceHeader(Bytes &out, std::initializer_list<std::uint8_t> fields);
 void PictureStartCodes(Bytes &out, int count);
+// A stream of pieces that start and end anywhere: audio runs of several
+// kinds, video start codes, noise rich in 0x00 and 0xFF.
+Bytes RandomStream(std::mt19937 &random, std::size_t size);

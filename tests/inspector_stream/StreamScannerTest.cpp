@@ -12,50 +12,8 @@ namespace
 std::optional<std::string> ScanWhole(const Bytes &bytes)
 {
     GStreamScanner scanner;
-    scanner.Scan(bytes.data(), bytes.size(), bytes.size());
+    scanner.Scan(bytes.data(), bytes.size());
     return scanner.Report();
-}
-
-// A stream of pieces that start and end anywhere: audio runs of several
-// kinds, video start codes, noise rich in 0x00 and 0xFF.
-Bytes RandomStream(std::mt19937 &random, std::size_t size)
-{
-    static const std::initializer_list<std::uint8_t> kHeaders[] = {
-        {0xFF, 0xFB, 0x90, 0x64}, {0xFF, 0xFB, 0x18, 0x00}, {0xFF, 0xF3, 0x90, 0x00},
-        {0xFF, 0xE3, 0x98, 0x00}, {0xFF, 0xFF, 0x90, 0x00}};
-    static const std::size_t kLengths[] = {417, 144, 261, 720, 312};
-    Bytes bytes;
-    while (bytes.size() < size)
-    {
-        switch (random() % 6)
-        {
-        case 0:
-        {
-            const auto kind = random() % 5;
-            AudioFrames(bytes, kHeaders[kind], kLengths[kind], int(random() % 40));
-            break;
-        }
-        case 1:
-            SequenceHeader(bytes, {std::uint8_t(random()), 0x00, 0xF0, std::uint8_t(random() % 10),
-                                   0x02, 0xCE, 0xE0});
-            break;
-        case 2:
-            PictureStartCodes(bytes, int(random() % 300));
-            break;
-        case 3:
-            Append(bytes, {0x00, 0x00, 0x01, 0xB5});
-            break;
-        default:
-            for (auto n = random() % 5000; n > 0; --n)
-            {
-                const auto pick = random() % 4;
-                bytes.push_back(pick == 0 ? 0x00 : pick == 1 ? 0xFF : std::uint8_t(random()));
-            }
-            break;
-        }
-    }
-    bytes.resize(size);
-    return bytes;
 }
 
 // Reading the file in chunks must find exactly what one scan over all of it finds.
@@ -89,7 +47,7 @@ TEST(StreamScanner, NeverReadsPastTheEndOfTheData)
         auto heap = std::make_unique<std::uint8_t[]>(bytes.size());
         std::copy(bytes.begin(), bytes.end(), heap.get());
         GStreamScanner scanner;
-        scanner.Scan(heap.get(), bytes.size(), bytes.size());
+        scanner.Scan(heap.get(), bytes.size());
         (void)scanner.Report();
     }
 }

@@ -1,0 +1,21 @@
+// Finding the places in a buffer where an MPEG audio frame or a video start
+// code may begin. Most bytes of a large file begin nothing, so this is where
+// a scan of the file spends its time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The first position at or after i and below limit where something may begin:
+// an audio sync (0xFF, then a byte with its top three bits set and its lowest
+// bit set, as frames announcing a CRC are not accepted) or two zero bytes (the
+// prefix of a start code 00 00 01). Returns limit when there is none. The last
+// position before limit goes by its first byte alone. Reads no byte at or past limit.
+std::size_t NextBeginning(const std::uint8_t *bytes, std::size_t i, std::size_t limit);
+
+using NextBeginningFunction = std::size_t (*)(const std::uint8_t *bytes, std::size_t i,
+                                              std::size_t limit);
+// Every way of finding them that this processor can run, each giving the same
+// answers; the first is the one NextBeginning uses.
+std::vector<NextBeginningFunction> NextBeginningImplementations();

@@ -1,0 +1,133 @@
+#include "inspector/streams/StreamEventReader.h"
+
+#include <algorithm>
+#include <new>
+#include <system_error>
+
+namespace
+{
+
+// A buffer of `size` bytes opened on path, or nothing without memory or the file.
+std::unique_ptr<std::uint8_t[]> OpenWithBuffer(GFile &file, const std::string &path,
+                                               std::size_t size)
+{
+    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[size]);
+    if (!buffer || !file.Open(path, O_READ))
+        return nullptr;
+    return buffer;
+}
+
+}  // namespace
+
+std::size_t StreamEventReader::DefaultWorkers()
+{
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4);
+}
+
+StreamEventReader::StreamEventReader(const std::string &path, std::int64_t from,
+                                     std::size_t chunkSize, std::size_t workers)
+    : path_(path), from_(from), chunkSize_(chunkSize), batches_(workers)
+{
+    try
+    {
+        workers_.reserve(workers);
+        for (std::size_t worker = 0; worker < workers; ++worker)
+            workers_.emplace_back([this, worker](std::stop_token stop) { Work(stop, worker); });
+    }
+    catch (const std::system_error &)
+    {
+        workers_.clear();  // stops and waits for those that did start
+    }
+    if (workers_.empty())
+    {
+        alone_ = std::make_unique<Alone>();
+        alone_->buffer = OpenWithBuffer(alone_->file, path_, chunkSize_);
+    }
+}
+
+bool StreamEventReader::SearchChunk(GFile &file, std::uint8_t *buffer, std::int64_t chunk,
+                                    std::vector<StreamEvent> &events) const
+{
+    const auto size = std::int64_t(chunkSize_);
+    const std::int64_t start =
+        from_ + chunk * (size - std::int64_t(GStreamScanner::LOOK_AHEAD));
+    std::int64_t got = 0;
+    if (buffer && file.Seek(start, 0) == start)
+        got = file.Read(buffer, size);
+    const bool last = got < size;
+    if (got > 0)
+    {
+        const auto bytes = std::size_t(got);
+        const std::size_t limit = last ? bytes : bytes - GStreamScanner::LOOK_AHEAD;
+        GStreamScanner::FindEvents(buffer, bytes, limit, start, events);
+    }
+    return last;
+}
+
+// Worker w reads and searches groups w, w + workers, w + 2 workers, ...
+void StreamEventReader::Work(std::stop_token stop, std::size_t worker)
+{
+    const auto workers = std::int64_t(batches_.size());
+    GFile file;
+    const auto buffer = OpenWithBuffer(file, path_, chunkSize_);
+    std::vector<StreamEvent> events;
+    for (std::int64_t group = std::int64_t(worker);; group += workers)
+        for (std::int64_t chunk = group * GROUP; chunk < (group + 1) * GROUP; ++chunk)
+        {
+            const bool last = SearchChunk(file, buffer.get(), chunk, events);
+            const bool groupEnd = last || chunk + 1 == (group + 1) * GROUP;
+            if (groupEnd || events.size() >= MAX_BATCH)
+                if (!Publish(stop, batches_[worker], events, groupEnd, last) || last)
+                    return;
+        }
+}
+
+// Hands events over once the caller gave back what this worker handed over
+// before, and leaves `events` empty; false when asked to stop instead.
+bool StreamEventReader::Publish(std::stop_token stop, Batch &batch,
+                                std::vector<StreamEvent> &events, bool groupEnd, bool last)
+{
+    {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait(lock, stop, [&batch] { return !batch.ready; }))
+            return false;
+        batch.events.swap(events);  // the worker refills the caller's old vector
+        batch.groupEnd = groupEnd;
+        batch.last = last;
+        batch.ready = true;
+    }
+    changed_.notify_all();
+    events.clear();
+    return true;
+}
+
+const std::vector<StreamEvent> *StreamEventReader::Next()
+{
+    if (alone_)
+        return NextWithoutWorkers();
+    std::unique_lock lock(mutex_);
+    if (held_)
+    {
+        held_->ready = false;
+        held_ = nullptr;
+        changed_.notify_all();
+    }
+    if (ended_)
+        return nullptr;
+    Batch &batch = batches_[group_ % batches_.size()];
+    changed_.wait(lock, [&batch] { return batch.ready; });
+    held_ = &batch;
+    ended_ = batch.last;
+    if (batch.groupEnd)
+        ++group_;
+    return &batch.events;
+}
+
+const std::vector<StreamEvent> *StreamEventReader::NextWithoutWorkers()
+{
+    if (ended_)
+        return nullptr;
+    alone_->events.clear();
+    ended_ = SearchChunk(alone_->file, alone_->buffer.get(), alone_->chunk++, alone_->events);
+    return &alone_->events;
+}

@@ -1,0 +1,87 @@
+// Reads a file in overlapping chunks on a few worker threads; each worker
+// searches the chunks it read for stream events while they are still in its
+// processor's cache, and the caller takes the events back in file order.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "inspector/streams/GStreamScanner.h"
+#include "zul/core/GFile.h"
+
+class StreamEventReader
+{
+public:
+    // Chunks of chunkSize bytes (more than GStreamScanner::LOOK_AHEAD) from
+    // position `from` of the file at path, each starting LOOK_AHEAD bytes
+    // before the one before it ends. With no workers, or where no thread can be
+    // started, the caller reads and searches the chunks itself, one at a time.
+    StreamEventReader(const std::string &path, std::int64_t from, std::size_t chunkSize,
+                      std::size_t workers = DefaultWorkers());
+    // Stops the workers (waking any that wait for the caller) and waits for them.
+    ~StreamEventReader() = default;
+    StreamEventReader(const StreamEventReader &) = delete;
+    StreamEventReader &operator=(const StreamEventReader &) = delete;
+
+    // The next events in file order, waiting for them while they are found;
+    // nothing after the last chunk: the one whose read came up short, at the
+    // end of the file or on an error. The events stay until the next call.
+    const std::vector<StreamEvent> *Next();
+
+    // One per processor, from two (a single processor still gains from
+    // reading one chunk while the caller goes through the events of another)
+    // to four: more gain little, as together they already copy as fast as the
+    // memory delivers.
+    static std::size_t DefaultWorkers();
+
+    // Chunks are dealt out in groups: each wakes the caller only once.
+    static constexpr std::int64_t GROUP = 8;
+    // A group hands its events over early once it holds this many, which
+    // bounds the memory a file dense with events takes.
+    static constexpr std::size_t MAX_BATCH = std::size_t(1) << 16;
+
+private:
+    // What one worker hands over to the caller.
+    struct Batch
+    {
+        std::vector<StreamEvent> events;
+        bool groupEnd = false;  // the rest of the group is not this worker's
+        bool last = false;      // nothing follows in the file
+        bool ready = false;     // found and not yet given back by the caller
+    };
+
+    // Reads chunk `chunk` into buffer and appends its events; true when it
+    // was the last.
+    bool SearchChunk(GFile &file, std::uint8_t *buffer, std::int64_t chunk,
+                     std::vector<StreamEvent> &events) const;
+    void Work(std::stop_token stop, std::size_t worker);
+    const std::vector<StreamEvent> *NextWithoutWorkers();
+    bool Publish(std::stop_token stop, Batch &batch, std::vector<StreamEvent> &events,
+                 bool groupEnd, bool last);
+
+    const std::string path_;
+    const std::int64_t from_;
+    const std::size_t chunkSize_;
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::vector<Batch> batches_;  // one per worker: group g goes through batches_[g % workers]
+    std::size_t group_ = 0;       // the group the caller takes events from
+    Batch *held_ = nullptr;       // what the caller took last
+    bool ended_ = false;          // the last chunk was handed out
+    // What the caller uses when it reads and searches the chunks itself.
+    struct Alone
+    {
+        GFile file;
+        std::unique_ptr<std::uint8_t[]> buffer;
+        std::int64_t chunk = 0;
+        std::vector<StreamEvent> events;
+    };
+    std::unique_ptr<Alone> alone_;
+    std::vector<std::jthread> workers_;  // last: stopped and joined before the rest goes
+};
