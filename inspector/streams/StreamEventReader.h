@@ -34,10 +34,8 @@ public:
     // end of the file or on an error. The events stay until the next call.
     const std::vector<StreamEvent> *Next();
 
-    // One per processor, from two (a single processor still gains from
-    // reading one chunk while the caller goes through the events of another)
-    // to four: more gain little, as together they already copy as fast as the
-    // memory delivers.
+    // One per processor, at least two and at most four: more gain little, as
+    // together they already copy as fast as the memory delivers.
     static std::size_t DefaultWorkers();
 
     // Chunks are dealt out in groups: each wakes the caller only once.
@@ -51,7 +49,7 @@ private:
     struct Batch
     {
         std::vector<StreamEvent> events;
-        bool groupEnd = false;  // the rest of the group is not this worker's
+        bool groupEnd = false;  // the group's last events: the caller moves on to the next worker
         bool last = false;      // nothing follows in the file
         bool ready = false;     // found and not yet given back by the caller
     };
