@@ -138,13 +138,6 @@ void GStreamScanner::Replay(const std::vector<StreamEvent> &events)
     }
 }
 
-void GStreamScanner::Scan(const std::uint8_t *bytes, std::size_t size)
-{
-    std::vector<StreamEvent> events;
-    FindEvents(bytes, size, size, 0, events);
-    Replay(events);
-}
-
 void GStreamScanner::CountAudioFrame(const GMpegAudioHeader &header)
 {
     ++frames_;

@@ -62,9 +62,6 @@ public:
     // Goes through the events of the next stretch of the file, in file order.
     void Replay(const std::vector<StreamEvent> &events);
 
-    // Both steps over bytes[0, size) holding the whole file.
-    void Scan(const std::uint8_t *bytes, std::size_t size);
-
     // The description of the stream, or nothing when it was not recognised.
     std::optional<std::string> Report() const;
 

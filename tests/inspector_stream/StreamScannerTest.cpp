@@ -9,10 +9,13 @@
 namespace
 {
 
-std::optional<std::string> ScanWhole(const Bytes &bytes)
+// Both steps of the scan over bytes[0, size) holding the whole file.
+std::optional<std::string> ScanWhole(const std::uint8_t *bytes, std::size_t size)
 {
+    std::vector<StreamEvent> events;
+    GStreamScanner::FindEvents(bytes, size, size, 0, events);
     GStreamScanner scanner;
-    scanner.Scan(bytes.data(), bytes.size());
+    scanner.Replay(events);
     return scanner.Report();
 }
 
@@ -26,7 +29,7 @@ TEST(StreamScanner, ChunkedFileScanEqualsOneWholeScan)
     {
         const std::size_t size = STREAM_CHUNK_SIZE + random() % (2 * STREAM_CHUNK_SIZE);
         const Bytes bytes = RandomStream(random, size);
-        const auto whole = ScanWhole(bytes);
+        const auto whole = ScanWhole(bytes.data(), bytes.size());
         recognised += whole.has_value();
         EXPECT_EQ(ExamineStream(scratch.Write("random.bin", bytes)), whole) << round;
     }
@@ -46,9 +49,7 @@ TEST(StreamScanner, NeverReadsPastTheEndOfTheData)
             byte = alphabet[random() % sizeof alphabet];
         auto heap = std::make_unique<std::uint8_t[]>(bytes.size());
         std::copy(bytes.begin(), bytes.end(), heap.get());
-        GStreamScanner scanner;
-        scanner.Scan(heap.get(), bytes.size());
-        (void)scanner.Report();
+        (void)ScanWhole(heap.get(), bytes.size());
     }
 }
 
