@@ -71,10 +71,7 @@ Tarvel::~Tarvel()
         PointerWatcher.reset();
     }
     // A search still running writes into the result list, which goes with the window.
-    if (SearchWorker) {
-        SearchWorker->Terminate();
-        SearchWorker.reset();
-    }
+    GSearchThread::Stop(std::move(SearchWorker));
     SetPulse(-1);
     WriteSettings();
     // The class object outlives the application; the icon's pixmaps must not.
@@ -309,6 +306,15 @@ int Tarvel::OnNotify(GView *ctrl, int flags)
     case IDC_TABS:
         if (flags == GTabView::PAGE_CHANGED)
             OnPosChange();
+        break;
+    case IDC_SEARCH_START:
+        StartSearch();
+        break;
+    case IDC_SEARCH_STOP:
+        StopSearch();
+        break;
+    case IDC_SEARCH_SKIP:
+        SkipSearch();
         break;
     default:
         break;

@@ -1,7 +1,9 @@
 #include "zul/core/VDirectory.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -37,6 +39,40 @@ void SplitSpec(const std::string &spec, std::string &folder, std::string &mask)
     mask = last == "*" || last == "*.*" ? std::string() : last;
 }
 
+// opendir for paths of any length: one longer than the system's limit is
+// opened a piece at a time, each piece relative to the folder before it.
+DIR *OpenFolder(const std::string &folder)
+{
+    if (folder.size() < PATH_MAX)
+        return ::opendir(folder.c_str());
+    int fd = AT_FDCWD;
+    std::size_t at = 0;
+    while (at < folder.size())
+    {
+        std::size_t end = folder.size();
+        if (end - at >= PATH_MAX)
+        {
+            end = folder.rfind('/', at + PATH_MAX - 1);
+            if (end == std::string::npos || end <= at)
+                end = at + 1;  // a piece that is a single "/"
+        }
+        std::string piece = folder.substr(at, end - at);
+        int next = ::openat(fd, piece.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd != AT_FDCWD)
+            ::close(fd);
+        if (next < 0)
+            return nullptr;
+        fd = next;
+        at = end;
+        while (at < folder.size() && folder[at] == '/')
+            at++;
+    }
+    DIR *dir = ::fdopendir(fd);
+    if (!dir)
+        ::close(fd);
+    return dir;
+}
+
 }  // namespace
 
 VDirectory::~VDirectory()
@@ -50,7 +86,7 @@ bool VDirectory::FirstEntry(const std::string &spec)
     if (spec.empty())
         return false;
     SplitSpec(spec, folder_, mask_);
-    dir_ = ::opendir(folder_.c_str());
+    dir_ = OpenFolder(folder_);
     if (!dir_)
         return false;
     struct stat info;
