@@ -25,8 +25,11 @@ std::string Parent(const std::string &path)
 
 GSearchItem::GSearchItem(const std::string &path, bool folder, std::int64_t size)
 {
-    target_ = folder ? path : Parent(path);
-    SetText(DisplayPath(target_).c_str(), COL_DIR);
+    std::string target = folder ? path : Parent(path);
+    std::string shown = DisplayPath(target);
+    SetText(shown.c_str(), COL_DIR);
+    if (shown != target)
+        target_ = std::move(target);
     if (folder)
         return;
     std::size_t slash = path.rfind('/');
@@ -35,8 +38,14 @@ GSearchItem::GSearchItem(const std::string &path, bool folder, std::int64_t size
     SetText(FormatSize(size).c_str(), COL_SIZE);
 }
 
+std::string GSearchItem::Target()
+{
+    return target_.empty() ? GetTextCopy(COL_DIR) : target_;
+}
+
 void GSearchItem::OnMouseClick(GMouse &m)
 {
-    if ((m.Flags & GMouse::DOUBLE) && m.Left() && !target_.empty())
-        ZulExecute(target_.c_str(), "", ".");
+    std::string target = Target();
+    if ((m.Flags & GMouse::DOUBLE) && m.Left() && !target.empty())
+        ZulExecute(target.c_str(), "", ".");
 }

@@ -21,12 +21,15 @@ public:
     // decoded; Target keeps the folder's original path for opening.
     GSearchItem(const std::string &path, bool folder, std::int64_t size);
 
-    // What a double click opens: the folder itself, or the one that holds the file.
-    const std::string &Target() const { return target_; }
+    // What a double click opens: the folder itself, or the one that holds the
+    // file, with the original bytes.
+    std::string Target();
 
     // A double click with the left button opens Target with the desktop's handler.
     void OnMouseClick(GMouse &m) override;
 
 private:
+    // Kept only when it differs from the text of "Dir" (a name that is not
+    // UTF-8, or a share address): most rows pay for one copy of the path.
     std::string target_;
 };
