@@ -14,23 +14,9 @@
 #include "zul/core/ZulPaths.h"
 #include "zul/gui/GApp.h"
 #include "zul/gui/GList.h"
-#include "zul/gui/GWindow.h"
 
 namespace
 {
-
-// A window that keeps the status texts it is sent.
-class StatusWindow : public GWindow
-{
-public:
-    std::vector<std::string> Statuses;
-    GMessage::Result OnEvent(GMessage *msg) override
-    {
-        if (msg->Msg() == M_SEARCH_STATUS && msg->Text())
-            Statuses.emplace_back(msg->Text());
-        return GWindow::OnEvent(msg);
-    }
-};
 
 struct Row
 {

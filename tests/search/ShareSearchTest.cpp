@@ -10,22 +10,9 @@
 #include "search/SmbOpener.h"
 #include "zul/gui/GApp.h"
 #include "zul/gui/GList.h"
-#include "zul/gui/GWindow.h"
 
 namespace
 {
-
-class StatusWindow : public GWindow
-{
-public:
-    std::vector<std::string> Statuses;
-    GMessage::Result OnEvent(GMessage *msg) override
-    {
-        if (msg->Msg() == M_SEARCH_STATUS && msg->Text())
-            Statuses.emplace_back(msg->Text());
-        return GWindow::OnEvent(msg);
-    }
-};
 
 class ShareSearchTest : public testing::Test
 {
