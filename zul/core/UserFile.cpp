@@ -15,7 +15,9 @@ namespace
 // The file that path names, links resolved; path itself when it does not exist yet.
 std::string Target(const std::string &path, UserFileLinks links)
 {
-    if (links == UserFileLinks::REPLACE)
+    // Only a link as the last part matters: the rename happens in its folder.
+    struct stat info;
+    if (links == UserFileLinks::REPLACE || ::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
         return path;
     std::unique_ptr<char, decltype(&free)> real(::realpath(path.c_str(), nullptr), &free);
     return real ? std::string(real.get()) : path;
