@@ -2,6 +2,7 @@
 // wrapped at the width of the view, with web and e-mail links underlined.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -211,9 +212,14 @@ private:
 
     bool SetText(const char *text, std::size_t length);
     bool Reallocate(int capacity);
-    void TextChanged();
+    void TextChanged(int pos, int removed, int added);
+    // Re-wraps after the bytes [pos, pos + removed) became [pos, pos + added):
+    // from the row before the change up to the first row start after it that
+    // a full wrap also has; the rows after it only move.
+    void RewrapChange(int pos, int removed, int added);
     void MakeLinkFont();
     void WrapRows(int available);
+    struct TextWrapMetrics Metrics(int available, std::array<int, 256> &whole) const;
     void ShowScrollBar();
     struct PaintState;
     void PaintRow(GSurface *surface, const GTextLine &row, int dy, int rowY, PaintState &state);
@@ -222,4 +228,8 @@ private:
 
     std::size_t nextRun_ = 0;  // where NextRun(-1) goes on
     std::string typedUtf8_;    // the start of a character typed as several bytes
+    // The metrics of the last wrap, so that a change re-wraps only its rows
+    // while they are the same.
+    std::array<int, 256> wrapWidths_{};
+    int wrapTab_ = 0, wrapAvailable_ = 0, wrapRowHeight_ = 0;
 };

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -203,6 +205,40 @@ TEST_F(TextModelTest, DeleteAtClampsItsRange)
         EXPECT_EQ(recorder.Codes, c.done ? std::vector<int>{NOTIFY_TEXT_CHANGED} : std::vector<int>{});
         EXPECT_EQ(Check(), "");
     }
+}
+
+// Edits re-wrap only the rows round the change; the rows must be exactly
+// those a wrap of the whole text gives, positions and rectangles alike.
+TEST_F(TextModelTest, EditsGiveTheRowsOfAFullWrap)
+{
+    const char *pieces[] = {"word ", "a ", "longerword ", "\n", "\t", " ", "x", "averyveryverylongwordthatfillsarow ",
+                            "\n\n", "  "};
+    std::mt19937 random(16);
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += pieces[random() % std::size(pieces)];
+    ASSERT_TRUE(view.Name(text.c_str()));
+    for (int step = 0; step < 600; ++step)
+    {
+        const int length = view.GetLength();
+        const int pos = int(random() % std::uint32_t(length + 1));
+        if (random() % 2)
+        {
+            const char *piece = pieces[random() % std::size(pieces)];
+            ASSERT_TRUE(view.InsertAt(pos, piece, int(std::strlen(piece))));
+        }
+        else
+        {
+            view.DeleteAt(pos, int(random() % 12) + 1);
+        }
+        const std::vector<GTextLine> expected = Expected();
+        const std::vector<GTextLine> &rows = view.GetRows();
+        ASSERT_EQ(SpansOf(rows), SpansOf(expected)) << "step " << step;
+        for (std::size_t k = 0; k < rows.size(); ++k)
+            ASSERT_TRUE(rows[k].RowRect == expected[k].RowRect) << "step " << step << " row " << k;
+        ASSERT_EQ(view.GetRowCount(), int(rows.size()));
+    }
+    EXPECT_EQ(Check(), "");
 }
 
 TEST_F(TextModelTest, EditsRescanLinks)
