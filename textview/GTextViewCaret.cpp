@@ -1,6 +1,7 @@
 // The caret and the selection of a text view, and the text positions under
 // view points.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "textview/GTextView.h"
@@ -154,22 +155,33 @@ bool GTextView::ShiftLines(bool outdent)
     }
     int end = hi < p ? LogicalLineBound(hi, 3) : hi;
     SelFrom = first;
-    // From the last line up, so that the earlier starts stay valid.
-    for (auto it = starts.rbegin(); it != starts.rend(); ++it)
+    // The lines are changed in a copy and replaced at once: one re-wrap and
+    // one link scan, however many lines there are.
+    const int blockEnd = std::min(p, Length);
+    std::string shifted;
+    shifted.reserve(std::size_t(blockEnd - first) + starts.size());
+    for (std::size_t k = 0; k < starts.size(); ++k)
     {
-        const int start = *it;
+        int from = starts[k];
+        const int to = k + 1 < starts.size() ? starts[k + 1] : blockEnd;
         if (outdent)
         {
-            int columns = 0, q = start;
-            while (q < Length && columns < 4 && (Buffer[q] == ' ' || Buffer[q] == '\t'))
-                columns += Buffer[q++] == '\t' ? 4 : 1;
-            if (DeleteAt(start, q - start))
-                end -= q - start;
+            // Up to four columns of blanks: four spaces, a tab, two spaces and a tab...
+            for (int columns = 0; from < to && columns < 4 && (Buffer[from] == ' ' || Buffer[from] == '\t'); ++from)
+                columns += Buffer[from] == '\t' ? 4 : 1;
         }
-        else if (Buffer[start] != '\n' && InsertAt(start, "\t", 1))
+        else if (Buffer[from] != '\n')
         {
-            ++end;
+            shifted += '\t';
         }
+        shifted.append(Buffer.get() + from, std::size_t(to - from));
+    }
+    const int before = blockEnd - first, after = int(shifted.size());
+    // Inserted first: when that fails the text is as it was.
+    if (after != before && InsertAt(first, shifted.data(), after))
+    {
+        DeleteAt(first + after, before);
+        end += after - before;
     }
     CaretPos = SelTo = end;
     WrapText();

@@ -87,6 +87,10 @@ bool GTextView::OnFindNext()
     const int n = int(wanted.size());
     if (n < 1 || CaretPos > Length - n)
         return false;
+    // A character the code page cannot hold is never in the text (and must
+    // not match the '?' that stands for it).
+    if (CodePageToUtf8(wanted, CodePageIndex) != FindStr())
+        return false;
     std::string_view text = Text();
     auto from = text.begin() + CaretPos;
     auto found = CaseSensitive()

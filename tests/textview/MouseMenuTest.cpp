@@ -362,6 +362,10 @@ TEST_F(FindTest, FindsCharactersOfTheCodePage)
     FindNext("\xD0\xB2\xD0\xB5\xD1\x82");  // "вет" in KOI8-R is D7 C5 D4
     EXPECT_EQ(view.SelFrom, 5);
     EXPECT_EQ(view.SelTo, 8);
+    ASSERT_TRUE(view.Name("a ? b"));
+    FindNext("\xE2\x82\xAC");  // KOI8-R has no euro sign: no match, not the '?'
+    EXPECT_EQ(view.SelFrom, -1);
+    EXPECT_EQ(view.CaretPos, 0);
 }
 
 TEST_F(MouseMenuTest, CtrlGGoesToADisplayRow)
