@@ -155,7 +155,7 @@ bool GTextView::DeleteAt(int pos, int len)
 void GTextView::TextChanged(int pos, int removed, int added)
 {
     RewrapChange(pos, removed, added);
-    ScanLinks();
+    RescanLinks(pos, removed, added);
     SendNotify(NOTIFY_TEXT_CHANGED);
 }
 

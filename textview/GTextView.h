@@ -100,7 +100,7 @@ public:
     // The first visible row (the vertical scroll position), 0 without a bar.
     int ScrollPos();
 
-    // Link runs, sorted by start.
+    // Link runs, sorted by start. Edits rescan only the links round the change.
     virtual void ScanLinks();
     void AddRun(std::unique_ptr<GTextStyle> run);
     GTextStyle *RunAt(int pos) const;
@@ -217,6 +217,7 @@ private:
     // from the row before the change up to the first row start after it that
     // a full wrap also has; the rows after it only move.
     void RewrapChange(int pos, int removed, int added);
+    void RescanLinks(int pos, int removed, int added);
     void MakeLinkFont();
     void WrapRows(int available);
     struct TextWrapMetrics Metrics(int available, std::array<int, 256> &whole) const;

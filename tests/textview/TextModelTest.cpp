@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <random>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include "TextViewTestApp.h"
 #include "WrapInvariants.h"
+#include "textview/GUrl.h"
 #include "textview/TextWrap.h"
 #include "zul/gui/GFont.h"
 #include "zul/gui/GScrollBar.h"
@@ -207,12 +209,24 @@ TEST_F(TextModelTest, DeleteAtClampsItsRange)
     }
 }
 
-// Edits re-wrap only the rows round the change; the rows must be exactly
-// those a wrap of the whole text gives, positions and rectangles alike.
-TEST_F(TextModelTest, EditsGiveTheRowsOfAFullWrap)
+// The link runs as start, length and kind.
+std::vector<std::tuple<int, int, bool>> LinksOf(const TestTextView &view)
+{
+    std::vector<std::tuple<int, int, bool>> links;
+    for (const auto &run : view.StyleRuns)
+    {
+        auto *url = dynamic_cast<const GUrl *>(run.get());
+        links.emplace_back(run->RunStart, run->RunLen, url && url->IsEmail);
+    }
+    return links;
+}
+
+// Edits re-wrap only the rows and rescan only the links round the change;
+// both must be exactly what a wrap and a scan of the whole text give.
+TEST_F(TextModelTest, EditsGiveTheRowsAndLinksOfTheWholeText)
 {
     const char *pieces[] = {"word ", "a ", "longerword ", "\n", "\t", " ", "x", "averyveryverylongwordthatfillsarow ",
-                            "\n\n", "  "};
+                            "\n\n", "  ", "http://a.b/c?d=e", "joe@example.org", "@", ".", "h", "ttp:/", "mail:x@y.z,"};
     std::mt19937 random(16);
     std::string text;
     for (int i = 0; i < 400; ++i)
@@ -237,6 +251,9 @@ TEST_F(TextModelTest, EditsGiveTheRowsOfAFullWrap)
         for (std::size_t k = 0; k < rows.size(); ++k)
             ASSERT_TRUE(rows[k].RowRect == expected[k].RowRect) << "step " << step << " row " << k;
         ASSERT_EQ(view.GetRowCount(), int(rows.size()));
+        TestTextView whole;
+        ASSERT_TRUE(whole.Name(view.Name().c_str()));
+        ASSERT_EQ(LinksOf(view), LinksOf(whole)) << "step " << step;
     }
     EXPECT_EQ(Check(), "");
 }
