@@ -205,6 +205,19 @@ TEST_F(EditTest, PageDownAndUpMoveByTheVisibleRows)
     EXPECT_EQ(view.ScrollPos(), view.GetRowCount() - page);
 }
 
+TEST_F(EditTest, AViewShorterThanARowShowsOneRow)
+{
+    TestTextView flat(300, 4);
+    ASSERT_TRUE(flat.Name("one\ntwo\nthree\nfour\nfive"));
+    ASSERT_LT(flat.GetClient().Y(), flat.GetRowHeight());
+    QTest::keyClick(flat.Handle(), Qt::Key_PageDown);
+    EXPECT_EQ(flat.CaretPos, 4);  // one row on, never none
+    EXPECT_EQ(flat.ScrollPos(), 1);
+    QTest::keyClick(flat.Handle(), Qt::Key_Down);
+    EXPECT_EQ(flat.CaretPos, 8);
+    EXPECT_EQ(flat.ScrollPos(), 2);
+}
+
 TEST_F(EditTest, TypedCharactersGoIntoTheCodePage)
 {
     struct Case
