@@ -72,6 +72,8 @@ Tarvel::~Tarvel()
     }
     // A search still running writes into the result list, which goes with the window.
     GSearchThread::Stop(std::move(SearchWorker));
+    // A replacement stops after the file it is writing, before its page goes.
+    ReplaceWorker.reset();
     SetPulse(-1);
     WriteSettings();
     // The class object outlives the application; the icon's pixmaps must not.
@@ -315,6 +317,21 @@ int Tarvel::OnNotify(GView *ctrl, int flags)
         break;
     case IDC_SEARCH_SKIP:
         SkipSearch();
+        break;
+    case IDC_REPLACE_BROWSE:
+        ChooseReplaceFolder();
+        break;
+    case IDC_REPLACE_START:
+        StartReplace();
+        break;
+    case IDC_RESIZE_BROWSE:
+        ChooseResizeFile();
+        break;
+    case IDC_RESIZE_UNIT:
+        ShowFileLength();
+        break;
+    case IDC_RESIZE_SET:
+        SetFileSize();
         break;
     default:
         break;

@@ -9,6 +9,7 @@
 #include "zul/core/ObjProperties.h"
 #include "zul/gui/GWindow.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,7 +69,7 @@ public:
     ObjProperties Settings;
     int Zoom = DefaultZoom;
     int ZoomIndex = -1;   // index of the checked zoom item, -1 for none
-    int FileLength = -1;  // length of the file chosen on page "Resize"
+    std::int64_t FileLength = -1;  // length of the file chosen on page "Resize"
     GMenuItem *GridItem = nullptr;
     GMenuItem *OnTopItem = nullptr;
     GMenuItem *UpdateItem = nullptr;
@@ -86,6 +87,7 @@ public:
     std::unique_ptr<GSearchThread> SearchWorker;  // the file search, from Search until Stop
     GView *SearchStatus = nullptr;
     GTabPage *ReplacePage = nullptr;
+    std::unique_ptr<GThread> ReplaceWorker;  // the last search and replace run (replace/)
     GTabPage *ThumbsPage = nullptr;
     GView *ThumbView = nullptr;  // the thumbnail view (thumbs/), not built yet
     std::unique_ptr<GThread> PointerWatcher;  // follows the pointer
@@ -129,6 +131,13 @@ private:
     void SkipSearch();
     // The servers named under SearchServersKey, for networks without a browse service.
     std::vector<std::string> SearchServers() const;
+    // Page "Text Search/Replace" (TarvelReplace.cpp).
+    void ChooseReplaceFolder();
+    void StartReplace();
+    // Page "Resize" (TarvelResize.cpp).
+    void ChooseResizeFile();
+    void ShowFileLength();
+    void SetFileSize();
 };
 
 // Settings key of the servers that the share search always visits: smb://host
