@@ -4,12 +4,18 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "search/SearchNames.h"
 #include "search/SmbThreads.h"
 
 namespace
 {
+
+// Making, starting and freeing a context change the library's shared state
+// (its settings and their string pools) without a lock of its own; listing
+// through a context does not, so only these wait for each other.
+std::mutex setUpMutex;
 
 // Anonymous access: no user, no password. A Kerberos ticket, when there is
 // one, is used before this is asked.
@@ -58,6 +64,7 @@ bool IsShareFolder(const std::string &url)
 SmbContext::SmbContext(int timeoutMs)
 {
     InitSmbThreads();
+    std::lock_guard lock(setUpMutex);
     SMBCCTX *context = smbc_new_context();
     if (!context)
         return;
@@ -79,6 +86,7 @@ SmbContext::SmbContext(int timeoutMs)
 SmbContext::~SmbContext()
 {
     Close();
+    std::lock_guard lock(setUpMutex);
     if (context_)
         smbc_free_context(context_, 1);
 }
