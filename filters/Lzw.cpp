@@ -20,6 +20,8 @@ constexpr int MaxWidth = 12;
 // Zero bytes after the compressed chunk, so that a code is always read
 // from three whole bytes.
 constexpr std::size_t ChunkPadding = 3;
+// How much compressed input is read at a time.
+constexpr std::size_t InputPiece = 65536;
 
 // Encoder: output buffer size and the open-addressing table of code strings.
 constexpr std::size_t EncoderBufferSize = 16384;
@@ -176,27 +178,40 @@ void Lzw::SetOutputLimit(std::int64_t bytes)
     outputLimit_ = std::max<std::int64_t>(bytes, 0);
 }
 
-// Reads this call's compressed bytes: no more than the chunk size, and no
-// more than the pipe holds or the file has left, so a huge size field from
-// a damaged file allocates nothing it cannot fill.
-bool Lzw::TakeChunk(BytePipe *in, GFile *file)
+void Lzw::Begin(BytePipe *in, GFile *file)
 {
-    std::int64_t size = chunkSize_;
+    pipe_ = in;
+    file_ = in ? nullptr : file;
+    inputLeft_ = (pipe_ || file_) ? chunkSize_ : 0;
     chunkSize_ = 0;
-    if (in)
-        size = std::min(size, in->Sizeof());
-    else
-        size = std::min(size, std::max<std::int64_t>(file->GetSize() - file->GetPosition(), 0));
-    try {
-        chunk_.resize(std::size_t(size) + ChunkPadding);
-    } catch (const std::bad_alloc &) {
-        chunk_.clear();
+    chunk_.assign(ChunkPadding, 0);
+    chunkBits_ = bitPos_ = 0;
+    width_ = 9, next_ = FirstFree, old_ = -1;
+    oldStart_ = oldLength_ = 0;
+    ended_ = false;
+    resetPending_ = false;
+    historySize_ = delivered_ = 0;
+}
+
+// Keeps the bytes not yet read whole and appends the next piece of the
+// input: no more than the stream's length, and no more than the pipe holds
+// or the file has left, so a huge size field allocates nothing.
+bool Lzw::Refill()
+{
+    const std::size_t keep = std::size_t((chunkBits_ - (bitPos_ & ~std::int64_t(7))) / 8);
+    const std::size_t from = std::size_t(bitPos_ >> 3);
+    std::memmove(chunk_.data(), chunk_.data() + from, keep);
+    bitPos_ &= 7;
+    std::int64_t want = std::min(inputLeft_, std::int64_t(InputPiece));
+    want = std::min(want, pipe_ ? pipe_->Sizeof() : std::max<std::int64_t>(file_ ? file_->GetSize() - file_->GetPosition() : 0, 0));
+    if (want <= 0)
         return false;
-    }
-    const std::int64_t got = std::max<std::int64_t>(in ? in->Pop(chunk_.data(), size) : file->Read(chunk_.data(), size), 0);
-    std::fill(chunk_.begin() + got, chunk_.end(), 0);
-    chunkBits_ = got * 8;
-    return true;
+    chunk_.resize(keep + std::size_t(want) + ChunkPadding);
+    const std::int64_t got = std::max<std::int64_t>(pipe_ ? pipe_->Pop(chunk_.data() + keep, want) : file_->Read(chunk_.data() + keep, want), 0);
+    std::fill(chunk_.begin() + std::ptrdiff_t(keep) + got, chunk_.end(), 0);
+    inputLeft_ = got > 0 ? inputLeft_ - got : 0;
+    chunkBits_ = std::int64_t(keep + std::size_t(got)) * 8;
+    return got > 0;
 }
 
 // Makes room for more decoded bytes plus the slack the short copies write
@@ -204,50 +219,70 @@ bool Lzw::TakeChunk(BytePipe *in, GFile *file)
 bool Lzw::Grow(std::size_t more)
 {
     try {
-        output_.resize(std::max(outputSize_ + more + CopySlack, output_.size() * 2));
+        history_.resize(std::max(historySize_ + more + CopySlack, history_.size() * 2));
     } catch (const std::bad_alloc &) {
         return false;
     }
     return true;
 }
 
-// Every code's string is a stretch of the output already decoded: the
-// string of a new code is the previous code's output followed by the first
-// byte of the output that comes after it. So strings are never copied into
-// a table, and nothing can be written past the end of one.
+// Decodes codes until the history holds want bytes, the stream ends, or the
+// table resets with bytes still to deliver.
+//
+// Every code's string is a stretch of the history: the string of a new code
+// is the previous code's output followed by the first byte of the output that
+// comes after it. So strings are never copied into a table, and nothing can
+// be written past the end of one. Between table resets the history holds
+// what one table's codes produced, a few megabytes at the very most.
 //
 // The loop keeps its state in locals: stores through byte pointers would
 // otherwise make the compiler reload every member after each one.
-void Lzw::Decode()
+void Lzw::Decode(std::size_t want)
 {
-    const std::uint8_t *const in = chunk_.data();
-    const std::int64_t inBits = chunkBits_;
-    std::int64_t bitPos = 0;
-    int width = 9, next = FirstFree;
-    int old = -1;  // none right after a table reset
-    std::size_t oldStart = 0, oldLength = 0;
-    std::size_t size = outputSize_;
-    const std::size_t limit = outputLimit_ > 0 ? std::size_t(outputLimit_) : std::numeric_limits<std::size_t>::max();
-    while (inBits - bitPos >= width && size < limit) {
+    const std::uint8_t *in = chunk_.data();
+    std::int64_t inBits = chunkBits_;
+    std::int64_t bitPos = bitPos_;
+    int width = width_, next = next_, old = old_;
+    std::size_t oldStart = oldStart_, oldLength = oldLength_;
+    std::size_t size = historySize_;
+    for (;;) {
+        if (inBits - bitPos < width) {
+            bitPos_ = bitPos;
+            if (!Refill()) {
+                ended_ = true;
+                break;
+            }
+            in = chunk_.data(), inBits = chunkBits_, bitPos = bitPos_;
+            continue;
+        }
         // Codes come most significant bit first; the zero padding after the
-        // chunk lets the last one read three whole bytes.
+        // piece lets the last one read three whole bytes.
         const std::uint8_t *p = in + (bitPos >> 3);
         const std::uint32_t window = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
         const int code = int((window >> (24 - int(bitPos & 7) - width)) & ((1u << width) - 1));
         bitPos += width;
         if (code == ClearCode) {
             width = 9, next = FirstFree, old = -1;
+            if (size > delivered_) {
+                resetPending_ = true;
+                break;
+            }
+            size = delivered_ = 0;
             continue;
         }
-        if (code == EndCode || code > next || (code == next && old < 0))
-            break;  // the end, or a code not defined yet: the stream is cut short
+        if (code == EndCode || code > next || (code == next && old < 0)) {
+            ended_ = true;  // the end, or a code not defined yet: the stream is cut short
+            break;
+        }
         const bool repeat = code == next;  // a string followed by its own first byte
         const std::size_t start = code < ClearCode ? 0 : repeat ? oldStart : starts_[code];
         const std::size_t length = code < ClearCode ? 1 : repeat ? oldLength + 1 : lengths_[code];
-        outputSize_ = size;
-        if (size + length + CopySlack > output_.size() && !Grow(length))
+        historySize_ = size;
+        if (size + length + CopySlack > history_.size() && !Grow(length)) {
+            ended_ = true;
             break;
-        std::uint8_t *out = output_.data();
+        }
+        std::uint8_t *out = history_.data();
         if (code < ClearCode) {
             out[size] = std::uint8_t(code);
         } else if (length <= CopySlack) {
@@ -259,6 +294,7 @@ void Lzw::Decode()
             if (repeat)
                 out[size + oldLength] = out[start];
         }
+        size += length;
         if (old >= 0) {
             starts_[next] = oldStart;
             lengths_[next] = std::uint32_t(oldLength + 1);
@@ -267,30 +303,58 @@ void Lzw::Decode()
                 ++width;
             } else if (next == MaxCodes - 1) {
                 // Full without a clear code: the decoder starts again by itself.
-                width = 9, next = FirstFree;
-                old = -1;
-                size += length;
-                continue;
+                width = 9, next = FirstFree, old = -1;
+                resetPending_ = true;
+                break;
             }
         }
         old = code;
-        oldStart = size;
+        oldStart = size - length;
         oldLength = length;
-        size += length;
+        if (size >= want)
+            break;
     }
-    outputSize_ = std::min(size, limit);
+    bitPos_ = bitPos;
+    width_ = width, next_ = next, old_ = old;
+    oldStart_ = oldStart, oldLength_ = oldLength;
+    historySize_ = size;
+}
+
+std::int64_t Lzw::Read(std::uint8_t *out, std::int64_t size)
+{
+    std::int64_t done = 0;
+    while (done < size) {
+        if (delivered_ < historySize_) {
+            const std::size_t n = std::min(historySize_ - delivered_, std::size_t(size - done));
+            std::memcpy(out + done, history_.data() + delivered_, n);
+            delivered_ += n;
+            done += std::int64_t(n);
+            continue;
+        }
+        if (resetPending_) {  // everything of the old table is out: drop it
+            historySize_ = delivered_ = 0;
+            resetPending_ = false;
+        }
+        if (ended_)
+            break;
+        Decode(historySize_ + std::size_t(size - done));
+    }
+    return done;
 }
 
 bool Lzw::Decompress(BytePipe *out, BytePipe *in, GFile *file)
 {
     if (!out || (!in && !file))
         return false;
-    outputSize_ = 0;
-    // Most strips expand two to four times; room for twice the input saves
-    // the first few doublings.
-    if (TakeChunk(in, file) && (output_.size() >= std::size_t(chunkBits_ / 4) || Grow(std::size_t(chunkBits_ / 4))))
-        Decode();
-    out->Push(output_.data(), std::int64_t(outputSize_));
+    Begin(in, file);
+    std::uint8_t piece[16384];
+    std::int64_t left = outputLimit_ > 0 ? outputLimit_ : std::numeric_limits<std::int64_t>::max();
+    while (left > 0) {
+        const std::int64_t got = Read(piece, std::min<std::int64_t>(left, sizeof piece));
+        if (got <= 0 || !out->Push(piece, got))
+            break;
+        left -= got;
+    }
     return true;
 }
 
