@@ -1,6 +1,7 @@
 #include "filters/Lzw.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -17,9 +18,12 @@ constexpr int FirstFree = 258;
 constexpr int MaxCodes = 4096;
 constexpr int MaxWidth = 12;
 
-// Zero bytes after the compressed chunk, so that a code is always read
-// from three whole bytes.
-constexpr std::size_t ChunkPadding = 3;
+// Zero bytes after the compressed piece, so that a code is always read from
+// eight whole bytes.
+constexpr std::size_t ChunkPadding = 8;
+// The history starts with the 256 single bytes, the strings of the literal
+// codes, so that every code's string is found the same way.
+constexpr std::size_t Literals = 256;
 // How much compressed input is read at a time.
 constexpr std::size_t InputPiece = 65536;
 
@@ -190,7 +194,14 @@ void Lzw::Begin(BytePipe *in, GFile *file)
     oldStart_ = oldLength_ = 0;
     ended_ = false;
     resetPending_ = false;
-    historySize_ = delivered_ = 0;
+    if (history_.size() < Literals + CopySlack) {
+        history_.resize(Literals + CopySlack);
+        for (std::size_t i = 0; i < Literals; ++i) {
+            history_[i] = std::uint8_t(i);
+            table_[i] = Entry{i, std::uint32_t(i), 1};
+        }
+    }
+    historySize_ = delivered_ = Literals;
 }
 
 // Keeps the bytes not yet read whole and appends the next piece of the
@@ -231,9 +242,15 @@ bool Lzw::Grow(std::size_t more)
 //
 // Every code's string is a stretch of the history: the string of a new code
 // is the previous code's output followed by the first byte of the output that
-// comes after it. So strings are never copied into a table, and nothing can
-// be written past the end of one. Between table resets the history holds
-// what one table's codes produced, a few megabytes at the very most.
+// comes after it. So nothing can be written past the end of a string.
+// Between table resets the history holds what one table's codes produced, a
+// few megabytes at the very most.
+//
+// The first 8 bytes of every string are also kept in its table entry,
+// written with one store: copying a short string from the history just
+// written would read across several recent stores, which the processor
+// cannot forward and makes wait. Longer strings come from the history. An
+// entry takes 16 bytes, so a code costs one cache line of table.
 //
 // The loop keeps its state in locals: stores through byte pointers would
 // otherwise make the compiler reload every member after each one.
@@ -245,6 +262,8 @@ void Lzw::Decode(std::size_t want)
     int width = width_, next = next_, old = old_;
     std::size_t oldStart = oldStart_, oldLength = oldLength_;
     std::size_t size = historySize_;
+    std::uint8_t *out = history_.data();
+    std::size_t room = history_.size();
     for (;;) {
         if (inBits - bitPos < width) {
             bitPos_ = bitPos;
@@ -256,48 +275,61 @@ void Lzw::Decode(std::size_t want)
             continue;
         }
         // Codes come most significant bit first; the zero padding after the
-        // piece lets the last one read three whole bytes.
-        const std::uint8_t *p = in + (bitPos >> 3);
-        const std::uint32_t window = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-        const int code = int((window >> (24 - int(bitPos & 7) - width)) & ((1u << width) - 1));
+        // piece lets the last one read eight whole bytes.
+        std::uint64_t window;
+        std::memcpy(&window, in + (bitPos >> 3), sizeof window);
+        window = __builtin_bswap64(window) << (bitPos & 7);
+        const int code = int(window >> (64 - width));
         bitPos += width;
-        if (code == ClearCode) {
-            width = 9, next = FirstFree, old = -1;
-            if (size > delivered_) {
-                resetPending_ = true;
+        // One test, without a branch on literal or not, which data decides.
+        if ((unsigned(code - ClearCode) < 2) | (code >= next)) [[unlikely]] {
+            if (code == ClearCode) {
+                width = 9, next = FirstFree, old = -1;
+                if (size > delivered_) {
+                    resetPending_ = true;
+                    break;
+                }
+                size = delivered_ = Literals;
+                continue;
+            }
+            if (code == EndCode || code > next || old < 0) {
+                ended_ = true;  // the end, or a code not defined yet: the stream is cut short
                 break;
             }
-            size = delivered_ = 0;
-            continue;
+            // code == next: the last string followed by its own first byte,
+            // which the new entry below is.
         }
-        if (code == EndCode || code > next || (code == next && old < 0)) {
-            ended_ = true;  // the end, or a code not defined yet: the stream is cut short
-            break;
+        Entry *const table = table_;
+        if (old >= 0) {
+            // The new entry: the old string and the first byte of this one.
+            const std::uint64_t first = (code == next ? table[old].head : table[code].head) & 0xff;
+            table[next].head = table[old].head | (oldLength < 8 ? first << (8 * oldLength) : 0);
+            table[next].start = std::uint32_t(oldStart);
+            table[next].length = std::uint32_t(oldLength + 1);
         }
-        const bool repeat = code == next;  // a string followed by its own first byte
-        const std::size_t start = code < ClearCode ? 0 : repeat ? oldStart : starts_[code];
-        const std::size_t length = code < ClearCode ? 1 : repeat ? oldLength + 1 : lengths_[code];
-        historySize_ = size;
-        if (size + length + CopySlack > history_.size() && !Grow(length)) {
-            ended_ = true;
-            break;
+        const std::size_t length = table[code].length;
+        if (size + length + CopySlack > room) [[unlikely]] {
+            historySize_ = size;
+            if (!Grow(length)) {
+                ended_ = true;
+                break;
+            }
+            out = history_.data(), room = history_.size();
         }
-        std::uint8_t *out = history_.data();
-        if (code < ClearCode) {
-            out[size] = std::uint8_t(code);
-        } else if (length <= CopySlack) {
-            std::memmove(out + size, out + start, CopySlack);  // a fixed size copies fastest
-            if (repeat)
-                out[size + oldLength] = out[start];
+        if (length <= 8) {
+            std::uint64_t head = table[code].head;
+            if constexpr (std::endian::native == std::endian::big)
+                head = __builtin_bswap64(head);
+            std::memcpy(out + size, &head, sizeof head);
         } else {
-            std::memcpy(out + size, out + start, length - (repeat ? 1 : 0));
-            if (repeat)
-                out[size + oldLength] = out[start];
+            const std::size_t start = table[code].start;
+            std::memmove(out + size, out + start, length - 1);
+            out[size + length - 1] = out[start + length - 1];  // for a repeat, the byte just copied to size
         }
+        oldStart = size;
+        oldLength = length;
         size += length;
         if (old >= 0) {
-            starts_[next] = oldStart;
-            lengths_[next] = std::uint32_t(oldLength + 1);
             ++next;
             if (next == 511 || next == 1023 || next == 2047) {
                 ++width;
@@ -309,8 +341,6 @@ void Lzw::Decode(std::size_t want)
             }
         }
         old = code;
-        oldStart = size - length;
-        oldLength = length;
         if (size >= want)
             break;
     }
@@ -332,7 +362,7 @@ std::int64_t Lzw::Read(std::uint8_t *out, std::int64_t size)
             continue;
         }
         if (resetPending_) {  // everything of the old table is out: drop it
-            historySize_ = delivered_ = 0;
+            historySize_ = delivered_ = Literals;
             resetPending_ = false;
         }
         if (ended_)

@@ -24,6 +24,28 @@ void Unpack(const std::uint8_t *row, std::uint8_t *out, int width, int bits)
         out[x] = std::uint8_t((row[bit >> 3] >> (8 - bits - (bit & 7))) & mask);
 }
 
+// Red, green, blue to blue, green, red, undoing horizontal differencing on
+// the way when asked; the running sums stay in registers.
+template <bool Predictor> void FinishRgb(std::uint8_t *row, int pixels)
+{
+    std::uint8_t r = 0, g = 0, b = 0;
+    for (int x = 0; x < pixels; ++x, row += 3) {
+        if (Predictor) {
+            r = std::uint8_t(r + row[0]), g = std::uint8_t(g + row[1]), b = std::uint8_t(b + row[2]);
+        } else {
+            r = row[0], g = row[1], b = row[2];
+        }
+        row[0] = b, row[1] = g, row[2] = r;
+    }
+}
+
+void UndoPredictorGrey(std::uint8_t *row, int pixels)
+{
+    std::uint8_t sum = 0;
+    for (int x = 0; x < pixels; ++x)
+        row[x] = sum = std::uint8_t(sum + row[x]);
+}
+
 } // namespace
 
 bool TiffLayout::Supported() const
@@ -37,22 +59,20 @@ bool TiffLayout::Supported() const
 void TiffLayout::ToSurface(std::uint8_t *stored, std::uint8_t *out, int width) const
 {
     const int values = width * samples;
-    if (sampleBits == 8) {
-        if (predictor) {
-            for (int i = samples; i < values; ++i)
-                out[i] = std::uint8_t(out[i] + out[i - samples]);
-        }
-    } else if (sampleBits == 16) {
+    if (sampleBits < 8) {
+        Unpack(stored, out, width, sampleBits);
+        return;
+    }
+    const bool differenced = predictor && sampleBits == 8;
+    if (sampleBits == 16) {
         if (predictor)
             UndoPredictor16(stored, values, samples, bigEndian);
         const std::uint8_t *high = stored + (bigEndian ? 0 : 1);
         for (int i = 0; i < values; ++i)
             out[i] = high[2 * i];
-    } else {
-        Unpack(stored, out, width, sampleBits);
     }
-    if (samples == 3) {
-        for (int i = 0; i + 2 < values; i += 3)
-            std::swap(out[i], out[i + 2]);
-    }
+    if (samples == 3)
+        differenced ? FinishRgb<true>(out, width) : FinishRgb<false>(out, width);
+    else if (differenced)
+        UndoPredictorGrey(out, width);
 }
