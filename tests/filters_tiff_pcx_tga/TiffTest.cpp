@@ -6,6 +6,9 @@
 #include <chrono>
 #include <cstring>
 
+#include <zlib.h>
+
+#include "PeakHeap.h"
 #include "filters/GdcTiff.h"
 #include "filters_tiff_pcx_tga/TestImages.h"
 
@@ -244,6 +247,39 @@ TEST(Tiff, LzwWithPredictorGivesTheUncompressedPixels)
         ASSERT_EQ(std::memcmp((*surfaceA)[y], (*surfaceB)[y], std::size_t(surfaceA->X() * 3)), 0) << y;
 }
 
+// A strip is decoded into the rows it fills and never held whole: reading
+// takes the surface and a few megabytes, whatever the layout. (The rule for
+// every filter is at most twice the surface plus 64 MB.)
+TEST(Tiff, MemoryStaysNearTheSurface)
+{
+    if (!PeakHeap::Available())
+        GTEST_SKIP() << "allocations are counted in sanitizer builds";
+    constexpr std::int64_t kMB = 1024 * 1024;
+    for (TiffCase c : {TiffCase{"rgb_lzw_4096_onestrip", 3, false, false, COMPRESSION_LZW, false, kOneStrip, 4096, 4096},
+                       TiffCase{"rgb16_deflate_2048_onestrip", 3, false, true, COMPRESSION_ADOBE_DEFLATE, true,
+                                kOneStrip, 2048, 2048, 16},
+                       TiffCase{"grey_packbits_4096_onestrip", 1, false, false, COMPRESSION_PACKBITS, false, kOneStrip,
+                                4096, 4096}})
+    {
+        SCOPED_TRACE(c.name);
+        // Smooth rows, which compress as well as the scans of a flat page.
+        Bytes pixels(StoredRowBytes(c) * std::size_t(c.height));
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = std::uint8_t(i / 4096 + i % 7);
+        const std::string path = ScratchPath(std::string("memory_") + c.name + ".tif");
+        WriteWithLibtiff(path, c, pixels);
+        pixels = Bytes();
+        GdcTiff filter;
+        std::unique_ptr<GMemDC> surface;
+        bool ok = false;
+        const std::int64_t peak = PeakHeap::Of([&] { surface = ReadWith(filter, path, ok); });
+        ASSERT_TRUE(ok);
+        const std::int64_t surfaceBytes = std::int64_t(surface->GetRowStep()) * surface->Y();
+        EXPECT_LE(peak, surfaceBytes + 16 * kMB);
+        EXPECT_LE(peak, 2 * surfaceBytes + 64 * kMB);
+    }
+}
+
 // A hand-made TIFF: each entry's values, in the chosen byte order, inline
 // or after the pixel data; the pixel data starts at offset 8.
 struct Entry
@@ -466,6 +502,22 @@ TEST(Tiff, BadInputGivesFalseOrAPartialImage)
     for (std::size_t i = 0; i < lzwGarbage.size(); ++i)
         lzwGarbage[i] = std::uint8_t(i * 2654435761u >> 13);
 
+    // 80000 clear codes: input to work through that gives no pixels.
+    Bytes clearCodes;
+    std::uint32_t bits = 0;
+    for (int i = 0, held = 0; i < 80000; ++i)
+    {
+        bits = (bits << 9 | 256) & 0xFFFFF;
+        for (held += 9; held >= 8; held -= 8)
+            clearCodes.push_back(std::uint8_t(bits >> (held - 8)));
+    }
+    // Ten megabytes of zeros deflated into a few kilobytes, for an 8 x 8 image.
+    Bytes zeros(10 << 20), bomb(compressBound(uLong(zeros.size())));
+    uLongf bombSize = uLongf(bomb.size());
+    compress2(bomb.data(), &bombSize, zeros.data(), uLong(zeros.size()), 9);
+    bomb.resize(bombSize);
+    zeros = Bytes();
+
     Bytes cutShort = MakeTiff(grey, pixels);
     cutShort = MakeTiff(replace(grey, Entry{273, 4, {std::uint32_t(cutShort.size() - 20)}}), pixels);
 
@@ -512,6 +564,15 @@ TEST(Tiff, BadInputGivesFalseOrAPartialImage)
           Case{"5000 strips sharing the file", withEntries(sharedStrips, lzwGarbage), true},
           Case{"LZW garbage", withEntries(replace(GreyEntries(100, 50, 5, 5000), Entry{317, 3, {2}}), lzwGarbage), true},
           Case{"PackBits garbage", withEntries(GreyEntries(100, 50, 32773, 5000), lzwGarbage), true},
+          Case{"Deflate garbage", withEntries(GreyEntries(100, 50, 8, 5000), lzwGarbage), true},
+          Case{"LZW strip of clear codes only", withEntries(GreyEntries(100, 50, 5, std::uint32_t(clearCodes.size())),
+                                                            clearCodes), true},
+          Case{"Deflate strip expanding far past its image",
+               withEntries(GreyEntries(8, 8, 32946, std::uint32_t(bomb.size())), bomb), true},
+          Case{"16000 square 16-bit Deflate in 64 bytes",
+               withEntries(replace(replace(replace(replace(grey, Entry{256, 3, {16000}}), Entry{257, 3, {16000}}),
+                                           Entry{259, 3, {8}}), Entry{258, 3, {16}}),
+                           Bytes(64, 0x80)), false},
           Case{"truncated file", Bytes(good.begin(), good.begin() + 40), false}})
     {
         SCOPED_TRACE(c.name);
