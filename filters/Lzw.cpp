@@ -21,6 +21,20 @@ constexpr int MaxWidth = 12;
 // Zero bytes after the compressed piece, so that a code is always read from
 // eight whole bytes.
 constexpr std::size_t ChunkPadding = 8;
+// A table entry packs a code's string: its first bytes (up to InlineBytes,
+// zero past its end), its length, and where it starts in the history. A
+// table's strings are under 4096 bytes long and its history under 8 MB.
+constexpr std::size_t InlineBytes = 3;
+constexpr std::uint64_t HeadMask = 0xffffff;
+constexpr int LengthShift = 24;
+constexpr std::uint64_t LengthMask = 0xfff;
+constexpr int StartShift = 36;
+
+constexpr std::uint64_t Pack(std::uint64_t head, std::size_t length, std::size_t start)
+{
+    return head | std::uint64_t(length) << LengthShift | std::uint64_t(start) << StartShift;
+}
+
 // The history starts with the 256 single bytes, the strings of the literal
 // codes, so that every code's string is found the same way.
 constexpr std::size_t Literals = 256;
@@ -198,7 +212,7 @@ void Lzw::Begin(BytePipe *in, GFile *file)
         history_.resize(Literals + CopySlack);
         for (std::size_t i = 0; i < Literals; ++i) {
             history_[i] = std::uint8_t(i);
-            table_[i] = Entry{i, std::uint32_t(i), 1};
+            table_[i] = Pack(i, 1, i);
         }
     }
     historySize_ = delivered_ = Literals;
@@ -246,11 +260,11 @@ bool Lzw::Grow(std::size_t more)
 // Between table resets the history holds what one table's codes produced, a
 // few megabytes at the very most.
 //
-// The first 8 bytes of every string are also kept in its table entry,
+// Strings of up to 3 bytes are also kept whole in their table entry,
 // written with one store: copying a short string from the history just
 // written would read across several recent stores, which the processor
 // cannot forward and makes wait. Longer strings come from the history. An
-// entry takes 16 bytes, so a code costs one cache line of table.
+// entry takes 8 bytes, so the table stays in the first-level cache.
 //
 // The loop keeps its state in locals: stores through byte pointers would
 // otherwise make the compiler reload every member after each one.
@@ -261,6 +275,7 @@ void Lzw::Decode(std::size_t want)
     std::int64_t bitPos = bitPos_;
     int width = width_, next = next_, old = old_;
     std::size_t oldStart = oldStart_, oldLength = oldLength_;
+    std::uint64_t oldEntry = old >= 0 ? table_[old] : 0;
     std::size_t size = historySize_;
     std::uint8_t *out = history_.data();
     std::size_t room = history_.size();
@@ -299,15 +314,15 @@ void Lzw::Decode(std::size_t want)
             // code == next: the last string followed by its own first byte,
             // which the new entry below is.
         }
-        Entry *const table = table_;
+        std::uint64_t *const table = table_;
         if (old >= 0) {
             // The new entry: the old string and the first byte of this one.
-            const std::uint64_t first = (code == next ? table[old].head : table[code].head) & 0xff;
-            table[next].head = table[old].head | (oldLength < 8 ? first << (8 * oldLength) : 0);
-            table[next].start = std::uint32_t(oldStart);
-            table[next].length = std::uint32_t(oldLength + 1);
+            const std::uint64_t first = (code == next ? oldEntry : table[code]) & 0xff;
+            const std::uint64_t head = (oldEntry & HeadMask) | (oldLength < InlineBytes ? first << (8 * oldLength) : 0);
+            table[next] = Pack(head, oldLength + 1, oldStart);
         }
-        const std::size_t length = table[code].length;
+        const std::uint64_t entry = table[code];
+        const std::size_t length = std::size_t(entry >> LengthShift & LengthMask);
         if (size + length + CopySlack > room) [[unlikely]] {
             historySize_ = size;
             if (!Grow(length)) {
@@ -316,16 +331,17 @@ void Lzw::Decode(std::size_t want)
             }
             out = history_.data(), room = history_.size();
         }
-        if (length <= 8) {
-            std::uint64_t head = table[code].head;
+        if (length <= InlineBytes) {
+            std::uint32_t head = std::uint32_t(entry & HeadMask);
             if constexpr (std::endian::native == std::endian::big)
-                head = __builtin_bswap64(head);
+                head = __builtin_bswap32(head);
             std::memcpy(out + size, &head, sizeof head);
         } else {
-            const std::size_t start = table[code].start;
+            const std::size_t start = std::size_t(entry >> StartShift);
             std::memmove(out + size, out + start, length - 1);
             out[size + length - 1] = out[start + length - 1];  // for a repeat, the byte just copied to size
         }
+        oldEntry = entry;
         oldStart = size;
         oldLength = length;
         size += length;

@@ -75,13 +75,7 @@ private:
     std::vector<std::uint8_t> history_;
     std::size_t historySize_ = 0;
     std::size_t delivered_ = 0;
-    // Each code's string: its first 8 bytes (the rest zero), where it is in
-    // the history and how long it is.
-    struct alignas(16) Entry
-    {
-        std::uint64_t head;
-        std::uint32_t start;
-        std::uint32_t length;
-    };
-    Entry table_[4096] = {};
+    // Each code's string: its first bytes, its length and where it is in
+    // the history, packed into one word.
+    std::uint64_t table_[4096] = {};
 };

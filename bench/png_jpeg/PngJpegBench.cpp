@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,11 +113,13 @@ void LibpngSimplified(benchmark::State &state, const std::string *path)
         // Palette images stay indices with their colour map, as ours do.
         const bool palette = image.format & PNG_FORMAT_FLAG_COLORMAP;
         image.format = palette ? PNG_FORMAT_RGB_COLORMAP : PNG_FORMAT_BGR;
-        std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+        // Not cleared first: the decoder writes every byte, as ours does
+        // into a surface that comes from the system already zero.
+        std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[PNG_IMAGE_SIZE(image)]);
         std::vector<std::uint8_t> colourMap(palette ? PNG_IMAGE_COLORMAP_SIZE(image) : 0);
-        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, palette ? colourMap.data() : nullptr))
+        if (!png_image_finish_read(&image, nullptr, pixels.get(), 0, palette ? colourMap.data() : nullptr))
             state.SkipWithError("libpng failed");
-        benchmark::DoNotOptimize(pixels.data());
+        benchmark::DoNotOptimize(pixels.get());
     }
 }
 
@@ -132,15 +135,15 @@ void LibjpegLoop(benchmark::State &state, const std::string *path)
         jpeg_read_header(&info, TRUE);
         jpeg_start_decompress(&info);
         const std::size_t stride = std::size_t(info.output_width) * std::size_t(info.output_components);
-        std::vector<std::uint8_t> pixels(stride * info.output_height);
+        std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[stride * info.output_height]);
         while (info.output_scanline < info.output_height) {
-            JSAMPROW row = pixels.data() + stride * info.output_scanline;
+            JSAMPROW row = pixels.get() + stride * info.output_scanline;
             jpeg_read_scanlines(&info, &row, 1);
         }
         jpeg_finish_decompress(&info);
         jpeg_destroy_decompress(&info);
         std::fclose(file);
-        benchmark::DoNotOptimize(pixels.data());
+        benchmark::DoNotOptimize(pixels.get());
     }
 }
 

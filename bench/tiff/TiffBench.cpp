@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,11 +84,14 @@ void Libtiff(benchmark::State &state, const std::string &path)
             state.SkipWithError("libtiff could not read the file");
             break;
         }
-        std::vector<std::uint8_t> pixels(std::size_t(kWidth) * kHeight * 3);
+        // Not cleared first: the decoder writes every byte, as ours does
+        // into a surface that comes from the system already zero.
+        const tmsize_t size = tmsize_t(kWidth) * kHeight * 3;
+        std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[std::size_t(size)]);
         tmsize_t at = 0;
         for (tstrip_t s = 0; s < TIFFNumberOfStrips(tif); ++s)
-            at += TIFFReadEncodedStrip(tif, s, pixels.data() + at, tmsize_t(pixels.size()) - at);
-        benchmark::DoNotOptimize(pixels.data());
+            at += TIFFReadEncodedStrip(tif, s, pixels.get() + at, size - at);
+        benchmark::DoNotOptimize(pixels.get());
         TIFFClose(tif);
     }
 }
