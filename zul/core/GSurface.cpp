@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+#include <sys/mman.h>
+
 #include "zul/core/GPixelFormat.h"
 #include "zul/core/GRowConverter.h"
 
@@ -28,6 +30,19 @@ std::int64_t CheckedRowStep(int width, int height, int bits, int lineLength)
     return step;
 }
 
+// A big surface is written once from top to bottom: in pages of 2 MB it
+// costs a few hundred page faults instead of a few hundred thousand.
+void PreferLargePages(std::uint8_t *pixels, std::size_t size)
+{
+    constexpr std::size_t Large = std::size_t(2) << 20;
+    if (size < 4 * Large)
+        return;
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(pixels) + Large - 1) & ~(Large - 1);
+    const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(pixels) + size) & ~(Large - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 GSurface::GSurface() = default;
@@ -45,6 +60,8 @@ bool GSurface::Create(int width, int height, int bits, int lineLength, bool keep
     Pixels pixels(step ? static_cast<std::uint8_t *>(std::calloc(std::size_t(step * height), 1)) : nullptr);
     if (!pixels)
         step = 0;
+    else
+        PreferLargePages(pixels.get(), std::size_t(step * height));
     GSurface old;
     if (keep)
     {
