@@ -54,17 +54,23 @@ Bytes Comment(std::size_t size)
     return segment;
 }
 
+// The segments of a progressive square image of full-resolution components.
+std::vector<Bytes> ProgressiveSegments(int side, J_COLOR_SPACE space)
+{
+    JpegSpec spec;
+    spec.width = spec.height = side;
+    spec.input = spec.stored = space;
+    spec.progressive = true;
+    spec.fullChroma = true;
+    return Segments(CompressWithLibjpeg(spec, SmoothPixels(side, side, Components(space))));
+}
+
 // A small progressive file whose frame header claims 16384 x 16384, padded
 // to 300 KB: libjpeg would keep the coefficients of the whole image, 1.5 GB
 // for three full-resolution components.
 Bytes HugeProgressive(J_COLOR_SPACE space)
 {
-    JpegSpec spec;
-    spec.width = spec.height = 64;
-    spec.input = spec.stored = space;
-    spec.progressive = true;
-    spec.fullChroma = true;
-    std::vector<Bytes> segments = Segments(CompressWithLibjpeg(spec, SmoothPixels(64, 64, Components(space))));
+    std::vector<Bytes> segments = ProgressiveSegments(64, space);
     for (Bytes &segment : segments)
         if (segment[1] == 0xC2) {
             segment[5] = segment[7] = 0x40;  // height and width 0x4000
@@ -81,11 +87,7 @@ Bytes HugeProgressive(J_COLOR_SPACE space)
 // a few bytes but a pass over the whole image.
 Bytes RepeatedScans(int count)
 {
-    JpegSpec spec;
-    spec.width = spec.height = 1024;
-    spec.input = spec.stored = JCS_GRAYSCALE;
-    spec.progressive = true;
-    std::vector<Bytes> segments = Segments(CompressWithLibjpeg(spec, SmoothPixels(1024, 1024, 1)));
+    std::vector<Bytes> segments = ProgressiveSegments(1024, JCS_GRAYSCALE);
     std::size_t last = 0;
     for (std::size_t i = 0; i < segments.size(); ++i)
         if (segments[i][1] == 0xDA)
