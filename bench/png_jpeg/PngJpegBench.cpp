@@ -2,13 +2,13 @@
 // measured by, in the same run, on 4000 x 3000 images: GdcPng against
 // libpng's simplified read, on a photo-like RGB image and a screenshot-like
 // palette image; GdcJpeg against a plain libjpeg-turbo decode loop on a
-// photo. The ratios printed at the end are ours over theirs (below 1: ours
+// photo. The references decode into surfaces like ours, so that both get the
+// same memory. The ratios printed at the end are ours over theirs (below 1: ours
 // is faster).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,13 +113,13 @@ void LibpngSimplified(benchmark::State &state, const std::string *path)
         // Palette images stay indices with their colour map, as ours do.
         const bool palette = image.format & PNG_FORMAT_FLAG_COLORMAP;
         image.format = palette ? PNG_FORMAT_RGB_COLORMAP : PNG_FORMAT_BGR;
-        // Not cleared first: the decoder writes every byte, as ours does
-        // into a surface that comes from the system already zero.
-        std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[PNG_IMAGE_SIZE(image)]);
+        // Into a surface like ours, so that both decoders get the same memory.
+        GMemDC surface(int(image.width), int(image.height), palette ? 8 : 24);
         std::vector<std::uint8_t> colourMap(palette ? PNG_IMAGE_COLORMAP_SIZE(image) : 0);
-        if (!png_image_finish_read(&image, nullptr, pixels.get(), 0, palette ? colourMap.data() : nullptr))
+        if (!png_image_finish_read(&image, nullptr, surface[0], surface.GetRowStep(),
+                                   palette ? colourMap.data() : nullptr))
             state.SkipWithError("libpng failed");
-        benchmark::DoNotOptimize(pixels.get());
+        benchmark::DoNotOptimize(surface[0]);
     }
 }
 
@@ -134,16 +134,15 @@ void LibjpegLoop(benchmark::State &state, const std::string *path)
         jpeg_stdio_src(&info, file);
         jpeg_read_header(&info, TRUE);
         jpeg_start_decompress(&info);
-        const std::size_t stride = std::size_t(info.output_width) * std::size_t(info.output_components);
-        std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[stride * info.output_height]);
+        GMemDC surface(int(info.output_width), int(info.output_height), 8 * info.output_components);
         while (info.output_scanline < info.output_height) {
-            JSAMPROW row = pixels.get() + stride * info.output_scanline;
+            JSAMPROW row = surface[int(info.output_scanline)];
             jpeg_read_scanlines(&info, &row, 1);
         }
         jpeg_finish_decompress(&info);
         jpeg_destroy_decompress(&info);
         std::fclose(file);
-        benchmark::DoNotOptimize(pixels.get());
+        benchmark::DoNotOptimize(surface[0]);
     }
 }
 

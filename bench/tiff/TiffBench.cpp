@@ -1,5 +1,5 @@
 // Decoding 4000 x 3000 RGB TIFF files with GdcTiff and with libtiff
-// (TIFFReadEncodedStrip into an image buffer) in the same run, on the layouts
+// (TIFFReadEncodedStrip into a surface of the same kind) in the same run, on the layouts
 // cameras, scanners and screenshot tools write. The ratios of CPU time are
 // printed at the end; the target is at most 1 on every input.
 #include <benchmark/benchmark.h>
@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,14 +83,13 @@ void Libtiff(benchmark::State &state, const std::string &path)
             state.SkipWithError("libtiff could not read the file");
             break;
         }
-        // Not cleared first: the decoder writes every byte, as ours does
-        // into a surface that comes from the system already zero.
-        const tmsize_t size = tmsize_t(kWidth) * kHeight * 3;
-        std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[std::size_t(size)]);
+        // Into a surface like ours, so that both decoders get the same memory.
+        GMemDC surface(kWidth, kHeight, 24);
+        const tmsize_t size = tmsize_t(surface.GetRowStep()) * kHeight;
         tmsize_t at = 0;
         for (tstrip_t s = 0; s < TIFFNumberOfStrips(tif); ++s)
-            at += TIFFReadEncodedStrip(tif, s, pixels.get() + at, size - at);
-        benchmark::DoNotOptimize(pixels.get());
+            at += TIFFReadEncodedStrip(tif, s, surface[0] + at, size - at);
+        benchmark::DoNotOptimize(surface[0]);
         TIFFClose(tif);
     }
 }
