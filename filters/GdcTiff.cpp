@@ -218,7 +218,8 @@ bool GdcTiff::DecodeImage(GSurface &surface)
                 x * y * (bits_ / 8) <= GetSize() * MostImagePerByte(method);
     if (!fits || !surface.Create(int(x), int(y), bits_, 0, false))
         return false;
-    AttachPalette(surface);
+    if (!AttachPalette(surface))
+        return false;
     const IFD *predictor = FindTag(kPredictor);
     predictor_ = predictor && predictor->GetValue() == kHorizontalDifferencing;
     LineBytes = bits_ / 8 * surface.X();
@@ -227,11 +228,11 @@ bool GdcTiff::DecodeImage(GSurface &surface)
 }
 
 // Colour map values are 16 bits; the palette takes their high bytes.
-void GdcTiff::AttachPalette(GSurface &surface) const
+bool GdcTiff::AttachPalette(GSurface &surface) const
 {
     const IFD *map = FindTag(kColorMap);
     if (!map || map->FieldType != IFD::SHORT)
-        return;
+        return true;
     std::int64_t n = map->Count / 3;
     int size = int(std::min<std::int64_t>(n, GdcPalette::MaxSize));
     std::vector<std::uint8_t> rgb(std::size_t(size) * 3);
@@ -241,7 +242,9 @@ void GdcTiff::AttachPalette(GSurface &surface) const
         rgb[3 * i + 1] = std::uint8_t(map->GetArrayValue(n + i) >> 8);
         rgb[3 * i + 2] = std::uint8_t(map->GetArrayValue(2 * n + i) >> 8);
     }
-    surface.Palette(new GdcPalette(size, rgb.data()), true);
+    GdcPalette *palette = GdcPalette::New(size, rgb.data());
+    surface.Palette(palette, true);
+    return palette != nullptr;
 }
 
 // Strips that end early, or lie outside the file, leave their rows as created.

@@ -30,7 +30,7 @@ private:
     bool ReadImage(GSurface *surface);
     bool DecodeImage(GSurface &surface);
     bool CheckCompression(std::int64_t compression);
-    void AttachPalette(GSurface &surface) const;
+    bool AttachPalette(GSurface &surface) const;  // false when memory runs out
     void ReadStrips(GSurface &surface, std::int64_t compression);
     int ReadUncompressed(GSurface &surface, int row, int rows);
     int ReadLzw(GSurface &surface, int row, std::int64_t bytes);
