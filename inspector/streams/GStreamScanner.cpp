@@ -14,6 +14,9 @@ namespace
 constexpr std::size_t SEQUENCE_HEADER_LENGTH = 11;  // start code and seven fields
 static_assert(GStreamScanner::LOOK_AHEAD >= SEQUENCE_HEADER_LENGTH);
 
+// The sequence header's 18-bit bit-rate field with every bit set.
+constexpr int VARIABLE_BIT_RATE = 0x3FFFF;
+
 // Frames per second by frame rate code 1..8, these exact decimal values.
 constexpr double kFrameRates[8] = {23.976, 24, 25, 29.97, 30, 50, 59.94, 60};
 
@@ -97,10 +100,9 @@ __attribute__((format(printf, 1, 2))) std::string Format(const char *format, ...
 
 void GStreamScanner::FindEvents(const std::uint8_t *chunk, std::size_t size,
                                 std::size_t limit, std::int64_t base,
-                                std::vector<StreamEvent> &events)
+                                std::vector<StreamEvent> &events, NextBeginningFunction search)
 {
-    for (std::size_t i = NextBeginning(chunk, 0, limit); i < limit;
-         i = NextBeginning(chunk, i + 1, limit))
+    for (std::size_t i = search(chunk, 0, limit); i < limit; i = search(chunk, i + 1, limit))
     {
         const auto event = chunk[i] == 0xFF ? AudioEventAt(chunk, size, i)
                                             : StartCodeEventAt(chunk, size, i);
@@ -140,7 +142,7 @@ void GStreamScanner::Replay(const std::vector<StreamEvent> &events)
 
 void GStreamScanner::CountAudioFrame(const GMpegAudioHeader &header)
 {
-    ++frames_;
+    ++audioFrames_;
     state_ = STREAM_MP3;
     minBitRate_ = std::min(minBitRate_, header.BitRate);
     minSampleRate_ = std::min(minSampleRate_, header.SampleRate);
@@ -153,7 +155,7 @@ void GStreamScanner::ExamineStartCode(const StreamEvent &event)
     switch (event.kind)
     {
     case StreamEvent::PICTURE:
-        ++frames_;
+        ++pictures_;
         break;
     case StreamEvent::SEQUENCE:
         ReadSequenceHeader(event.bytes);
@@ -195,12 +197,15 @@ std::optional<std::string> GStreamScanner::VideoReport() const
     if (frameRateCode_ < 1 || frameRateCode_ > 8)
         return std::nullopt;
     const double fps = kFrameRates[frameRateCode_ - 1];
-    const auto seconds = static_cast<long long>(double(frames_) / fps);
-    const int kilobytesPerSecond = bitRateValue_ * 400 / 8 / 1024;
+    const auto seconds = static_cast<long long>(double(pictures_) / fps);
+    // All ones is no rate at all: the stream's rate varies.
+    const std::string bitRate = bitRateValue_ == VARIABLE_BIT_RATE
+                                    ? std::string("variable")
+                                    : Format("%i K/sec", bitRateValue_ * 400 / 8 / 1024);
     return Format("Type: MPEG %i stream\nSize: %i x %i\nFrame Rate: %0.3f frames/sec\n"
-                  "Bit Rate: %i K/sec\nFrames: %lld\nLength: %lld:%02lld",
-                  int(state_), width_, height_, fps, kilobytesPerSecond,
-                  static_cast<long long>(frames_), seconds / 60, seconds % 60);
+                  "Bit Rate: %s\nFrames: %lld\nLength: %lld:%02lld",
+                  int(state_), width_, height_, fps, bitRate.c_str(),
+                  static_cast<long long>(pictures_), seconds / 60, seconds % 60);
 }
 
 std::string GStreamScanner::AudioReport() const
@@ -208,6 +213,6 @@ std::string GStreamScanner::AudioReport() const
     const auto seconds = static_cast<long long>(duration_);
     return Format("Type: MP3 stream\nBit Rate: %i kbit/sec\nSample Rate: %i KHz\nFrames: "
                   "%lld\nLength: %lld:%02lld\n",
-                  minBitRate_, minSampleRate_ / 1000, static_cast<long long>(frames_),
+                  minBitRate_, minSampleRate_ / 1000, static_cast<long long>(audioFrames_),
                   seconds / 60, seconds % 60);
 }

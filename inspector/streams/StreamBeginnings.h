@@ -8,10 +8,10 @@
 #include <vector>
 
 // The first position at or after i and below limit where something may begin:
-// an audio sync (0xFF, then a byte with its top three bits set and its lowest
-// bit set, as frames announcing a CRC are not accepted) or two zero bytes (the
-// prefix of a start code 00 00 01). Returns limit when there is none. The last
-// position before limit goes by its first byte alone. Reads no byte at or past limit.
+// an audio sync (0xFF, then a byte with its top three bits set, then a byte
+// whose high nibble, the bit-rate index, is neither 0 nor 15) or a start code
+// prefix 00 00 01. Returns limit when there is none. The last two positions
+// before limit go by the bytes below limit alone. Reads no byte at or past limit.
 std::size_t NextBeginning(const std::uint8_t *bytes, std::size_t i, std::size_t limit);
 
 using NextBeginningFunction = std::size_t (*)(const std::uint8_t *bytes, std::size_t i,
