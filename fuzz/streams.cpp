@@ -1,6 +1,8 @@
 // Fuzz entry: the stream examination. Every candidate search this processor
-// runs must find the same events, and examining the file (read in chunks by
-// the workers) must report what one scan over all its bytes reports.
+// runs must find the same events, and reading the file in short chunks must
+// report what one scan over all its bytes reports. Inputs with an ID3v2 tag go
+// through ExamineStream itself, which starts behind the tag; its worker
+// threads and buffers cost too much to start for every input.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,7 @@
 
 #include "fuzz/ScratchFile.h"
 #include "inspector/streams/GStreamScanner.h"
+#include "inspector/streams/StreamEventReader.h"
 #include "inspector/streams/StreamExaminer.h"
 
 namespace
@@ -30,6 +33,16 @@ std::vector<StreamEvent> SameEventsEverywhere(const std::uint8_t *data, std::siz
     return first;
 }
 
+// Chunks that step 1 KiB at a time, so that small inputs cross many cuts.
+std::optional<std::string> ScanInShortChunks(const std::string &path)
+{
+    GStreamScanner scanner;
+    StreamEventReader chunks(path, 0, GStreamScanner::LOOK_AHEAD + 1024, 0);
+    while (const auto *events = chunks.Next())
+        scanner.Replay(*events);
+    return scanner.Report();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -43,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const ScratchFile file("streams");
     if (!FillScratch(file.path, data, size))
         return 0;
-    // The examination starts behind an ID3v2 tag; one scan over all bytes does not.
-    const bool tagged = size >= 3 && std::memcmp(data, "ID3", 3) == 0;
-    if (ExamineStream(file.path) != whole && !tagged)
+    if (ScanInShortChunks(file.path) != whole)
         std::abort();
+    if (size >= 3 && std::memcmp(data, "ID3", 3) == 0)
+        (void)ExamineStream(file.path);
     return 0;
 }
