@@ -5,6 +5,7 @@
 // MP3 frames. Prints the ratio for each (target: under 1.5 in real time).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -28,20 +28,21 @@ std::optional<GMpegAudioHeader> HeaderAt(const std::uint8_t *chunk, std::size_t 
     return GMpegAudioHeader::Parse(chunk + at);
 }
 
-// Whether GStreamScanner::MP3_RUN headers follow one another from `at`, each
-// where the frame before it ends.
-bool StartsRun(const std::uint8_t *chunk, std::size_t size, std::size_t at,
-               const GMpegAudioHeader &first)
+// How many headers, up to GStreamScanner::MP3_RUN, follow one another from
+// `at`, each where the frame before it ends.
+int HeadersInARow(const std::uint8_t *chunk, std::size_t size, std::size_t at,
+                  const GMpegAudioHeader &first)
 {
     std::size_t next = at + std::size_t(first.FrameLength);
-    for (int k = 1; k < GStreamScanner::MP3_RUN; ++k)
+    int count = 1;
+    for (; count < GStreamScanner::MP3_RUN; ++count)
     {
         const auto header = HeaderAt(chunk, size, next);
         if (!header)
-            return false;
+            break;
         next += std::size_t(header->FrameLength);
     }
-    return true;
+    return count;
 }
 
 std::optional<StreamEvent> AudioEventAt(const std::uint8_t *chunk, std::size_t size,
@@ -50,7 +51,11 @@ std::optional<StreamEvent> AudioEventAt(const std::uint8_t *chunk, std::size_t s
     const auto header = HeaderAt(chunk, size, at);
     if (!header)
         return std::nullopt;
-    StreamEvent event{std::int64_t(at), StreamEvent::AUDIO, StartsRun(chunk, size, at, *header)};
+    const int inARow = HeadersInARow(chunk, size, at, *header);
+    StreamEvent event{std::int64_t(at), StreamEvent::AUDIO, inARow >= GStreamScanner::MP3_RUN};
+    // A frame ending exactly at the end of the data is the last of the file:
+    // a chunk that is not the last reaches LOOK_AHEAD bytes past its limit.
+    event.followed = inARow > 1 || at + std::size_t(header->FrameLength) == size;
     std::memcpy(event.bytes, chunk + at, 4);
     return event;
 }
@@ -124,11 +129,18 @@ void GStreamScanner::Replay(const std::vector<StreamEvent> &events)
         inRun_ = false;
         if (event.kind == StreamEvent::AUDIO)
         {
-            if (AudioAllowed() && (follows || event.startsRun))
+            // Once the stream is established, a frame borne out by the one
+            // after it counts at once: after a damaged header the frames
+            // that follow are not lost waiting for a new run.
+            if (AudioAllowed() && (follows || event.startsRun || (established_ && event.followed)))
             {
                 const auto header = GMpegAudioHeader::Parse(event.bytes);
                 CountAudioFrame(*header);
-                next_ = event.position + header->FrameLength;
+                established_ = established_ || event.startsRun;
+                // A length nothing bears out may be damaged: what lies inside
+                // the frame is still looked at, and nothing follows it.
+                inRun_ = event.followed;
+                next_ = event.position + (event.followed ? header->FrameLength : 1);
                 continue;
             }
         }
@@ -147,7 +159,6 @@ void GStreamScanner::CountAudioFrame(const GMpegAudioHeader &header)
     minBitRate_ = std::min(minBitRate_, header.BitRate);
     minSampleRate_ = std::min(minSampleRate_, header.SampleRate);
     duration_ += static_cast<long double>(header.Samples) / header.SampleRate;
-    inRun_ = true;
 }
 
 void GStreamScanner::ExamineStartCode(const StreamEvent &event)

@@ -33,6 +33,9 @@ struct StreamEvent
     std::int64_t position = 0;
     Kind kind = AUDIO;
     bool startsRun = false;  // AUDIO: MP3_RUN headers follow one another from here
+    // AUDIO: another header follows where this frame ends, or the data ends
+    // there: the frame's length is borne out.
+    bool followed = false;
     std::uint8_t bytes[7] = {};
 
     bool operator==(const StreamEvent &) const = default;
@@ -92,4 +95,6 @@ private:
     std::int64_t next_ = 0;
     // An audio header at next_ counts without a run: the frame before it did.
     bool inRun_ = false;
+    // A run of MP3_RUN frames was counted: the stream is an MP3 stream.
+    bool established_ = false;
 };

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <regex>
 
 #include "StreamFiles.h"
+#include "inspector/streams/GMpegAudioHeader.h"
 #include "inspector/streams/StreamExaminer.h"
 
 namespace
@@ -182,5 +186,75 @@ INSTANTIATE_TEST_SUITE_P(
                     Encoding{"Vbr22k", 22050, {"-V", "6"}, false},
                     Encoding{"Cbr44kWithCoverPicture", 44100, {"-b", "128"}, true}),
     [](const testing::TestParamInfo<Encoding> &info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace
+{
+
+// Where the frames of an MP3 that begins with a frame start: each header
+// where the frame before it ends.
+std::vector<std::size_t> FramePositions(const Bytes &mp3)
+{
+    std::vector<std::size_t> positions;
+    for (std::size_t at = 0; at + 4 <= mp3.size();)
+    {
+        const auto header = GMpegAudioHeader::Parse(mp3.data() + at);
+        if (!header)
+            break;
+        positions.push_back(at);
+        at += std::size_t(header->FrameLength);
+    }
+    return positions;
+}
+
+Bytes ReadAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A damaged header in an established stream loses that frame at most: the
+// real frames after it count at once, also the last few of the file, and a
+// header damaged into a longer frame does not swallow the frames after it.
+TEST(LameStreamDamage, FramesAfterADamagedHeaderStillCount)
+{
+    ScratchFolder scratch;
+    const std::string wav = scratch.Write("in.wav", ToneWav(44100, 6, 6));
+    const std::string mp3 = scratch.Path("out.mp3");
+    ASSERT_TRUE(RunProgram({"lame", "-b", "128", wav, mp3}, scratch.Path("lame.log")))
+        << "lame (Debian package lame) must be installed and work";
+    const Bytes good = ReadAll(mp3);
+    const std::vector<std::size_t> frames = FramePositions(good);
+    ASSERT_GT(frames.size(), 200u);
+    ASSERT_EQ(ReadReport(ExamineStream(mp3).value_or(""))->frames, int(frames.size()));
+
+    struct Damage
+    {
+        const char *name;
+        std::size_t frame;
+        std::function<void(std::uint8_t *header)> apply;
+        int framesLost;
+    };
+    const Damage damages[] = {
+        {"zeroed in the middle", 100, [](std::uint8_t *h) { std::fill_n(h, 4, 0); }, 1},
+        {"zeroed third from the end", frames.size() - 3, [](std::uint8_t *h) { std::fill_n(h, 4, 0); }, 1},
+        {"zeroed second from the end", frames.size() - 2, [](std::uint8_t *h) { std::fill_n(h, 4, 0); }, 1},
+        // Still a header, of a 320 kbit/s frame 2.5 times as long: it counts as such.
+        {"bit rate raised", 100, [](std::uint8_t *h) { h[2] = std::uint8_t((h[2] & 0x0F) | 0xE0); }, 0},
+    };
+    for (const Damage &damage : damages)
+    {
+        SCOPED_TRACE(damage.name);
+        Bytes bytes = good;
+        damage.apply(bytes.data() + frames[damage.frame]);
+        const auto text = ExamineStream(scratch.Write("damaged.mp3", bytes));
+        ASSERT_TRUE(text);
+        const auto reported = ReadReport(*text);
+        ASSERT_TRUE(reported) << *text;
+        EXPECT_EQ(reported->frames, int(frames.size()) - damage.framesLost) << *text;
+        EXPECT_EQ(reported->bitRate, 128) << *text;
+    }
+}
 
 }  // namespace
