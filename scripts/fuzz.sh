@@ -4,7 +4,8 @@
 # Each starts from its kept corpus (tests/fuzz/<target>) and tests/data. Inputs
 # that crash, hang or run out of memory go to tests/fuzz/<target>/found, which
 # CTest replays; new inputs that reach more code are merged there too.
-# Executions and findings of every run are appended to build/fuzz/fuzz.log.
+# Executions and findings of every run are appended to build/fuzz/fuzz.log,
+# the log of each finding kept as build/fuzz/<target>.finding<n>.log.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
@@ -27,13 +28,23 @@ for name in "${targets[@]}"; do
   kept="$top/tests/fuzz/$name"
   work="$build/corpus/$name"
   mkdir -p "$kept/found" "$work"
-  log="$build/$name.last.log"
-  status=0
-  nice -n 19 "$build/fuzz/fuzz_$name" -timeout=2 -rss_limit_mb=2048 -max_total_time="$seconds" \
-    -print_final_stats=1 -artifact_prefix="$kept/found/" "$work" "$kept" "$top/tests/data" \
-    >"$log" 2>&1 || status=$?
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  findings=$(grep -c -E '^artifact_prefix=|Test unit written to' "$log" || true)
+  # A finding ends a run; the target runs again for the rest of its time,
+  # so a busy machine's stalls (taken for hangs) do not end it early.
+  runs=0 findings=0 status=0
+  end=$((SECONDS + seconds))
+  while [ $((end - SECONDS)) -gt 5 ] && [ "$findings" -lt 20 ]; do
+    log="$build/$name.last.log"
+    status=0
+    nice -n 19 "$build/fuzz/fuzz_$name" -timeout=2 -rss_limit_mb=2048 -max_total_time=$((end - SECONDS)) \
+      -print_final_stats=1 -artifact_prefix="$kept/found/" "$work" "$kept" "$top/tests/data" \
+      >"$log" 2>&1 || status=$?
+    executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    runs=$((runs + ${executed:-0}))
+    found=$(grep -c 'Test unit written to' "$log" || true)
+    findings=$((findings + found))
+    if [ "$found" -gt 0 ]; then cp "$log" "$build/$name.finding$findings.log"; fi
+    if [ "$status" -ne 0 ] && [ "$found" -eq 0 ]; then break; fi
+  done
   # Keep the inputs of this run that reach code the kept corpus does not: a
   # merge into a copy of it adds just those, at its top level.
   base=$(mktemp -d)
@@ -44,6 +55,6 @@ for name in "${targets[@]}"; do
     if [ -f "$file" ] && [ ! -e "$kept/$(basename "$file")" ]; then cp "$file" "$kept/found/"; fi
   done
   rm -rf "$base"
-  echo "$(date -u +%FT%TZ) $name seconds=$seconds executions=${runs:-0} findings=$findings exit=$status" |
+  echo "$(date -u +%FT%TZ) $name seconds=$seconds executions=$runs findings=$findings exit=$status" |
     tee -a "$build/fuzz.log"
 done
