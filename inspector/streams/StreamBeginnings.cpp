@@ -152,7 +152,10 @@ struct Avx2Marks
 
 __attribute__((target("avx2"))) inline Avx2Marks Avx2MarksAt(const std::uint8_t *bytes)
 {
-    const __m256i b0 = Load32(bytes), b1 = Load32(bytes + 1), b2 = Load32(bytes + 2);
+    __m256i b0 = Load32(bytes), b1 = Load32(bytes + 1), b2 = Load32(bytes + 2);
+    // Keeps each load in a register: folded into every instruction that uses
+    // it, it would be loaded twice, and loads are what this loop waits for.
+    __asm__("" : "+x"(b0), "+x"(b1), "+x"(b2));
     const __m256i sync = _mm256_min_epu8(b0, _mm256_or_si256(b1, Bytes32(0x1F)));
     return {_mm256_min_epu8(sync, RateIndexOk(b2)),
             _mm256_max_epu8(_mm256_max_epu8(b0, b1), _mm256_xor_si256(b2, Bytes32(1)))};
