@@ -68,7 +68,8 @@ Lanes LoadLanes(const std::uint8_t *bytes)
 Lanes RoughlyBeginningsAt(const std::uint8_t *bytes)
 {
     const Lanes b0 = LoadLanes(bytes), b1 = LoadLanes(bytes + 1), b2 = LoadLanes(bytes + 2);
-    const auto sync = (b0 == 0xFF) & ((b1 & 0xE0) == 0xE0) & (Lanes(b2 + 0x10) >= 0x20);
+    // b2 + 0x10 (wrapping) of 0x20 or more is a bit-rate index of 1 to 14.
+    const auto sync = ((b0 & (b1 | 0x1F)) == 0xFF) & (Lanes(Lanes(b2 + 0x10) & 0xE0) != 0);
     const auto startCode = (b0 | b1 | (b2 ^ 1)) == 0;
     return Lanes(sync | startCode);
 }
@@ -78,8 +79,8 @@ Lanes BeginningsAt(const std::uint8_t *bytes)
 {
     const Lanes b0 = LoadLanes(bytes), b1 = LoadLanes(bytes + 1), b2 = LoadLanes(bytes + 2),
                 b3 = LoadLanes(bytes + 3);
-    const auto sync = (b0 == 0xFF) & ((b1 & 0xE0) == 0xE0) & ((b1 & 0x18) != 0x08) & ((b1 & 0x06) != 0) &
-                      (Lanes(b2 + 0x10) >= 0x20) & ((b2 & 0x0C) != 0x0C) & ((b3 & 0x03) != 0x02);
+    const auto sync = ((b0 & (b1 | 0x1F)) == 0xFF) & ((b1 & 0x18) != 0x08) & ((b1 & 0x06) != 0) &
+                      (Lanes(Lanes(b2 + 0x10) & 0xE0) != 0) & ((b2 & 0x0C) != 0x0C) & ((b3 & 0x03) != 0x02);
     const auto startCode = ((b0 | b1 | (b2 ^ 1)) == 0) & ((b3 == 0x00) | (b3 == 0xB3) | (b3 == 0xB5));
     return Lanes(sync | startCode);
 }
