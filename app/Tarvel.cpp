@@ -19,6 +19,7 @@
 #include "zul/gui/GTabView.h"
 #include "zul/gui/GText.h"
 #include "zul/gui/GWin32Class.h"
+#include "zul/gui/ResourceIds.h"
 #include "zul/gui/ZulMsg.h"
 
 #include <climits>
@@ -176,7 +177,7 @@ void Tarvel::BuildFileMenu(GSubMenu *file)
 
 void Tarvel::BuildPages()
 {
-    Tabs = new GTabView(10);
+    Tabs = new GTabView(IDC_TABS);
     BuildScreenPage();
     BuildViewPage();
     BuildSearchPage();
@@ -194,7 +195,7 @@ void Tarvel::BuildScreenPage()
         return;
     ZoomView = new GZoom;
     ScreenPage->Append(ZoomView);
-    ColourLabel = new GText(100, 4, 4, 500, 20, "Colour:");
+    ColourLabel = new GText(IDC_COLOUR_LABEL, 4, 4, 500, 20, "Colour:");
     ScreenPage->Append(ColourLabel);
 }
 
@@ -207,7 +208,7 @@ void Tarvel::BuildViewPage()
     Splitter->Sunken(false);
     Splitter->Split(150);
     Splitter->IsVertical(true);
-    TextView = new GTextView(102, 0, 0, 100, 100, 0, 0, nullptr);
+    TextView = new GTextView(IDC_TEXT_VIEW, 0, 0, 100, 100, 0, 0, nullptr);
     Splitter->SetViewA(TextView, true);
     Preview = new GPreview;
     Splitter->SetViewB(Preview, true);
@@ -217,10 +218,10 @@ void Tarvel::BuildViewPage()
 void Tarvel::BuildSearchPage()
 {
     SearchPage = Tabs->Append("File Search", -1);
-    if (!SearchPage || !SearchPage->AppendDialogFromResource(1))
+    if (!SearchPage || !SearchPage->AppendDialogFromResource(IDD_FILE_SEARCH))
         return;
-    SearchStatus = SearchPage->FindControl(11);
-    SearchResults = dynamic_cast<GList *>(SearchPage->FindControl(8));
+    SearchStatus = SearchPage->FindControl(IDC_SEARCH_STATUS);
+    SearchResults = dynamic_cast<GList *>(SearchPage->FindControl(IDC_SEARCH_RESULTS));
     if (SearchResults) {
         SearchResults->AddColumn("Name", 100, -1);
         SearchResults->AddColumn("Dir", 150, -1);
@@ -231,20 +232,20 @@ void Tarvel::BuildSearchPage()
 void Tarvel::BuildReplacePage()
 {
     ReplacePage = Tabs->Append("Text Search/Replace", -1);
-    if (!ReplacePage || !ReplacePage->AppendDialogFromResource(22))
+    if (!ReplacePage || !ReplacePage->AppendDialogFromResource(IDD_REPLACE))
         return;
-    ReplacePage->SetCtrlValue(25, 1);  // whole words
-    ReplacePage->SetCtrlValue(26, 1);  // match case
-    ReplacePage->SetCtrlName(34, "*.cpp *.h");
-    ReplacePage->SetCtrlName(37, ".bak");
+    ReplacePage->SetCtrlValue(IDC_REPLACE_WHOLE_WORDS, 1);
+    ReplacePage->SetCtrlValue(IDC_REPLACE_MATCH_CASE, 1);
+    ReplacePage->SetCtrlName(IDC_REPLACE_MASKS, "*.cpp *.h");
+    ReplacePage->SetCtrlName(IDC_REPLACE_BACKUP_EXT, ".bak");
 }
 
 void Tarvel::BuildResizePage()
 {
     GTabPage *page = Tabs->Append("Resize", -1);
-    if (!page || !page->AppendDialogFromResource(13))
+    if (!page || !page->AppendDialogFromResource(IDD_RESIZE))
         return;
-    if (auto *units = dynamic_cast<GCombo *>(page->FindControl(19))) {
+    if (auto *units = dynamic_cast<GCombo *>(page->FindControl(IDC_RESIZE_UNIT))) {
         for (const char *unit : {"bytes", "KB", "MB", "GB"})
             units->Insert(unit, -1);
     }
@@ -302,8 +303,16 @@ void Tarvel::OnFilesDropped(const std::vector<std::string> &files)
 
 int Tarvel::OnNotify(GView *ctrl, int flags)
 {
-    if (ctrl && ctrl->GetId() == 10 && flags == GTabView::PAGE_CHANGED)
-        OnPosChange();
+    if (!ctrl)
+        return 0;
+    switch (ctrl->GetId()) {
+    case IDC_TABS:
+        if (flags == GTabView::PAGE_CHANGED)
+            OnPosChange();
+        break;
+    default:
+        break;
+    }
     return 0;
 }
 

@@ -62,9 +62,11 @@ bool GTextView::Name(const char *text)
     return SetText(text, std::strlen(text));
 }
 
-const char *GTextView::Name()
+std::string GTextView::Name()
 {
-    return Buffer ? Buffer.get() : "";
+    if (!GUiThread::IsCurrent())
+        return GUiThread::Get([this] { return Name(); });
+    return Buffer ? std::string(Buffer.get(), std::size_t(Length)) : std::string();
 }
 
 bool GTextView::SetText(const char *text, std::size_t length)

@@ -35,8 +35,8 @@ public:
 
     // Replaces the whole text (carriage returns are dropped); false for null.
     bool Name(const char *text) override;
-    // The text, NUL-terminated, valid until the next change.
-    const char *Name() override;
+    // A copy of the text, from any thread.
+    std::string Name() override;
     int GetLength() const { return Length; }
     // A copy of up to len bytes of the text from pos (clamped to the text).
     std::string TextRange(int pos, int len) const;

@@ -158,7 +158,7 @@ TEST_F(TarvelEventsTest, SearchStatusFromAWorkerThreadIsShown)
         usleep(2000);
     }
     ASSERT_TRUE(sender.IsExited());
-    EXPECT_STREQ(window->SearchStatus->Name(), "12 files, 3 folders");
+    EXPECT_EQ(window->SearchStatus->Name(), "12 files, 3 folders");
 }
 
 TEST_F(TarvelEventsTest, ResultListStretchesWithTheWindow)

@@ -41,7 +41,7 @@ TEST_F(TarvelTest, FirstStartWithoutSettingsFileUsesTheDefaults)
 {
     Tarvel *window = Open();
     EXPECT_EQ(window->GetPos(), GRegion(200, 200, 600, 600));
-    EXPECT_STREQ(window->Name(), "Tarvel");
+    EXPECT_EQ(window->Name(), "Tarvel");
     EXPECT_EQ(window->Zoom, 8);
     EXPECT_EQ(window->ZoomIndex, 3);
     EXPECT_EQ(CheckedZoomItems(window), std::vector<std::string>{"8x"});
@@ -89,7 +89,7 @@ TEST_F(TarvelTest, SixPagesWithTheirControlsAndStartingValues)
     const char *names[] = {"Screen", "View", "File Search", "Text Search/Replace", "Thumbs", "Resize"};
     ASSERT_EQ(tabs->GetTabs(), 6);
     for (int i = 0; i < 6; ++i)
-        EXPECT_STREQ(tabs->TabAt(i)->Name(), names[i]);
+        EXPECT_EQ(tabs->TabAt(i)->Name(), names[i]);
     EXPECT_EQ(window->ScreenPage, tabs->TabAt(0));
     EXPECT_EQ(window->ViewPage, tabs->TabAt(1));
     EXPECT_EQ(window->SearchPage, tabs->TabAt(2));
@@ -132,7 +132,7 @@ TEST_F(TarvelTest, SixPagesWithTheirControlsAndStartingValues)
     const char *unitNames[] = {"bytes", "KB", "MB", "GB"};
     for (int i = 0; i < 4; ++i) {
         units->Index(i);
-        EXPECT_STREQ(units->Name(), unitNames[i]);
+        EXPECT_EQ(units->Name(), unitNames[i]);
     }
 }
 
@@ -271,9 +271,9 @@ TEST_F(TarvelTest, SearchStatusMessageSetsTheStatusText)
     Tarvel *window = Open();
     ASSERT_NE(window->SearchStatus, nullptr);
     window->SendEvent(GMessage(M_SEARCH_STATUS, 0, "Searching /usr/share..."));
-    EXPECT_STREQ(window->SearchStatus->Name(), "Searching /usr/share...");
+    EXPECT_EQ(window->SearchStatus->Name(), "Searching /usr/share...");
     window->SendEvent(GMessage(M_SEARCH_STATUS, 0, 0));  // no text: nothing changes
-    EXPECT_STREQ(window->SearchStatus->Name(), "Searching /usr/share...");
+    EXPECT_EQ(window->SearchStatus->Name(), "Searching /usr/share...");
 }
 
 }  // namespace

@@ -209,7 +209,7 @@ TEST(GView, ComboIndexAndEntries)
     EXPECT_EQ(combo->Length(), 4);
     combo->Index(2);
     EXPECT_EQ(combo->Index(), 2);
-    EXPECT_STREQ(combo->Name(), "MB");
+    EXPECT_EQ(combo->Name(), "MB");
     EXPECT_TRUE(w.notes.empty());  // setting the index is not the user's choice
 }
 

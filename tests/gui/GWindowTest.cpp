@@ -75,7 +75,7 @@ TEST(GWindow, TitleAndClassIcon)
     GWindow w;
     w.Name("Tarvel");
     ASSERT_TRUE(w.Create("TestClass"));
-    EXPECT_STREQ(w.Name(), "Tarvel");
+    EXPECT_EQ(w.Name(), "Tarvel");
     EXPECT_EQ(w.Handle()->windowTitle(), "Tarvel");
     EXPECT_FALSE(w.Handle()->windowIcon().isNull());
 }

@@ -211,7 +211,7 @@ TEST_F(ZoomFixture, LabelShowsThePointerPixelInDecimalAndHex)
     GText label(100, 4, 4, 500, 20, "Colour:");
     zoom.ColourLabel = &label;
     Paint(400, 300);
-    EXPECT_STREQ(label.Name(), "Rgb: 255, 128, 0 (FF, 80, 00)");
+    EXPECT_EQ(label.Name(), "Rgb: 255, 128, 0 (FF, 80, 00)");
 }
 
 TEST_F(ZoomFixture, FailuresFillWithSystemColourSevenAndKeepTheLabel)
@@ -227,7 +227,7 @@ TEST_F(ZoomFixture, FailuresFillWithSystemColourSevenAndKeepTheLabel)
         EXPECT_EQ(At(0, 0), plain) << failure;
         EXPECT_EQ(At(20, 15), plain) << failure;
         EXPECT_EQ(At(39, 29), plain) << failure;
-        EXPECT_STREQ(label.Name(), "Colour:");
+        EXPECT_EQ(label.Name(), "Colour:");
     }
 }
 

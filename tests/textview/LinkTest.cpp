@@ -48,7 +48,7 @@ TEST_P(LinkCases, RunsCoverExactlyTheLinks)
         ASSERT_NE(run, nullptr);
         auto *url = dynamic_cast<GUrl *>(run);
         ASSERT_NE(url, nullptr);
-        EXPECT_EQ(std::string(view.Name() + run->RunStart, std::size_t(run->RunLen)),
+        EXPECT_EQ(view.Name().substr(std::size_t(run->RunStart), std::size_t(run->RunLen)),
                   c.text.substr(std::size_t(want.start), std::size_t(want.length)));
         EXPECT_EQ(run->RunStart, want.start);
         EXPECT_EQ(run->RunLen, want.length);

@@ -40,7 +40,8 @@ protected:
     GRegion Band(int row, int from, int to)
     {
         const GTextLine &line = view.GetRows()[std::size_t(row)];
-        const char *text = view.Name() + line.RowStart;
+        const std::string all = view.Name();
+        const char *text = all.c_str() + line.RowStart;
         int x1 = view.GetLeftMargin() + view.MeasureRun(view.GetFont(), text, from, 0);
         int x2 = view.GetLeftMargin() + view.MeasureRun(view.GetFont(), text, to, 0) - 1;
         int y1 = line.RowRect.y1 - view.TopRowY;

@@ -50,7 +50,7 @@ protected:
         m.leftMargin = view.GetLeftMargin();
         m.rowHeight = view.GetRowHeight();
         std::vector<GTextLine> rows;
-        WrapTextRows(view.Name(), view.GetLength(), m, rows);
+        WrapTextRows(view.Name().c_str(), view.GetLength(), m, rows);
         return rows;
     }
 
@@ -70,7 +70,7 @@ using Spans = std::vector<std::pair<int, int>>;
 
 TEST_F(TextModelTest, StartsEmptyWithOneRowAndTheFonts)
 {
-    EXPECT_STREQ(view.Name(), "");
+    EXPECT_EQ(view.Name(), "");
     EXPECT_EQ(view.GetId(), 102);
     EXPECT_EQ(view.GetRowCount(), 1);
     EXPECT_EQ(Check(), "");
@@ -85,7 +85,7 @@ TEST_F(TextModelTest, StartsEmptyWithOneRowAndTheFonts)
 TEST_F(TextModelTest, NameDropsCarriageReturns)
 {
     ASSERT_TRUE(view.Name("a\r\nb\r\n"));
-    EXPECT_STREQ(view.Name(), "a\nb\n");
+    EXPECT_EQ(view.Name(), "a\nb\n");
     EXPECT_EQ(view.GetLength(), 4);
     EXPECT_EQ(SpansOf(view.GetRows()), (Spans{{0, 1}, {2, 1}, {4, 0}}));
     EXPECT_EQ(Check(), "");
@@ -96,11 +96,11 @@ TEST_F(TextModelTest, EmptyAndNullTexts)
 {
     ASSERT_TRUE(view.Name("kept"));
     EXPECT_FALSE(view.Name(nullptr));
-    EXPECT_STREQ(view.Name(), "kept");
+    EXPECT_EQ(view.Name(), "kept");
     // The view's own text may be set again although its buffer is replaced.
     ASSERT_TRUE(view.Name("a\r\nb"));
-    ASSERT_TRUE(view.Name(view.Name()));
-    EXPECT_STREQ(view.Name(), "a\nb");
+    ASSERT_TRUE(view.Name(view.Name().c_str()));
+    EXPECT_EQ(view.Name(), "a\nb");
     ASSERT_TRUE(view.Name(""));
     EXPECT_EQ(view.GetLength(), 0);
     EXPECT_EQ(SpansOf(view.GetRows()), (Spans{{0, 0}}));
@@ -172,14 +172,14 @@ TEST_F(TextModelTest, InsertRejectsBadArgumentsWithoutEffects)
     ASSERT_TRUE(view.Name("abc"));
     EXPECT_FALSE(view.InsertAt(1, nullptr, 3));
     EXPECT_FALSE(view.InsertAt(1, "x", -1));
-    EXPECT_STREQ(view.Name(), "abc");
+    EXPECT_EQ(view.Name(), "abc");
     EXPECT_EQ(view.Capacity, 4);
     EXPECT_TRUE(recorder.Codes.empty());
     // A part of the text itself may be inserted although the buffer moves.
-    ASSERT_TRUE(view.InsertAt(3, view.Name(), 3));
-    EXPECT_STREQ(view.Name(), "abcabc");
+    ASSERT_TRUE(view.InsertAt(3, view.Name().c_str(), 3));
+    EXPECT_EQ(view.Name(), "abcabc");
     ASSERT_TRUE(view.InsertAt(-4, "<", 1));
-    EXPECT_STREQ(view.Name(), "<abcabc");
+    EXPECT_EQ(view.Name(), "<abcabc");
 }
 
 TEST_F(TextModelTest, DeleteAtClampsItsRange)
@@ -197,7 +197,7 @@ TEST_F(TextModelTest, DeleteAtClampsItsRange)
         ASSERT_TRUE(view.Name("abcdef"));
         recorder.Codes.clear();
         EXPECT_EQ(view.DeleteAt(c.pos, c.len), c.done);
-        EXPECT_STREQ(view.Name(), c.after);
+        EXPECT_EQ(view.Name(), c.after);
         EXPECT_EQ(view.GetLength(), int(std::string(c.after).size()));
         EXPECT_EQ(view.Capacity, 7);
         EXPECT_EQ(recorder.Codes, c.done ? std::vector<int>{NOTIFY_TEXT_CHANGED} : std::vector<int>{});

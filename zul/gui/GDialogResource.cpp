@@ -14,6 +14,7 @@
 #include "zul/gui/GList.h"
 #include "zul/gui/GText.h"
 #include "zul/gui/GUiThread.h"
+#include "zul/gui/ResourceIds.h"
 
 namespace
 {
@@ -28,51 +29,51 @@ constexpr int Margin = 9;
 // "File Search".
 constexpr std::array FileSearch = {
     C{-1, C::LABEL, "Name &pattern:", 0, 0, 1, 0},
-    C{3, C::EDIT, "", 0, 1, 2, 0},
-    C{4, C::BUTTON, "&Search", 0, 3, 1, 0},
-    C{5, C::CHECKBOX, "&Local drives", 1, 0, 1, 1},
-    C{6, C::CHECKBOX, "&Network shares", 1, 1, 2, 0},
-    C{7, C::BUTTON, "S&top", 1, 3, 1, 0},
-    C{11, C::LABEL, "", 2, 0, 3, 0},
-    C{12, C::BUTTON, "S&kip", 2, 3, 1, 0},
-    C{8, C::LIST, "", 3, 0, 4, 0},
+    C{IDC_SEARCH_PATTERN, C::EDIT, "", 0, 1, 2, 0},
+    C{IDC_SEARCH_START, C::BUTTON, "&Search", 0, 3, 1, 0},
+    C{IDC_SEARCH_LOCAL, C::CHECKBOX, "&Local drives", 1, 0, 1, 1},
+    C{IDC_SEARCH_NETWORK, C::CHECKBOX, "&Network shares", 1, 1, 2, 0},
+    C{IDC_SEARCH_STOP, C::BUTTON, "S&top", 1, 3, 1, 0},
+    C{IDC_SEARCH_STATUS, C::LABEL, "", 2, 0, 3, 0},
+    C{IDC_SEARCH_SKIP, C::BUTTON, "S&kip", 2, 3, 1, 0},
+    C{IDC_SEARCH_RESULTS, C::LIST, "", 3, 0, 4, 0},
 };
 
 // "Resize".
 constexpr std::array Resize = {
     C{-1, C::LABEL, "&File:", 0, 0, 1, 0},
-    C{15, C::EDIT, "", 0, 1, 2, 0},
-    C{16, C::BUTTON, "&Browse...", 0, 3, 1, 0},
+    C{IDC_RESIZE_FILE, C::EDIT, "", 0, 1, 2, 0},
+    C{IDC_RESIZE_BROWSE, C::BUTTON, "&Browse...", 0, 3, 1, 0},
     C{-1, C::LABEL, "New &size:", 1, 0, 1, 0},
-    C{18, C::EDIT, "", 1, 1, 1, 0},
-    C{19, C::COMBO, "", 1, 2, 1, 0},
-    C{20, C::BUTTON, "Set si&ze", 1, 3, 1, 0},
+    C{IDC_RESIZE_SIZE, C::EDIT, "", 1, 1, 1, 0},
+    C{IDC_RESIZE_UNIT, C::COMBO, "", 1, 2, 1, 0},
+    C{IDC_RESIZE_SET, C::BUTTON, "Set si&ze", 1, 3, 1, 0},
 };
 
 // "Text Search/Replace": the texts and the folder first, then one option a line.
 constexpr std::array Replace = {
     C{-1, C::LABEL, "&Find:", 0, 0, 1, 0},
-    C{24, C::EDIT, "", 0, 1, 2, 0},
+    C{IDC_REPLACE_FIND, C::EDIT, "", 0, 1, 2, 0},
     C{-1, C::LABEL, "&Replace with:", 1, 0, 1, 0},
-    C{28, C::EDIT, "", 1, 1, 2, 0},
+    C{IDC_REPLACE_WITH, C::EDIT, "", 1, 1, 2, 0},
     C{-1, C::LABEL, "F&older:", 2, 0, 1, 0},
-    C{31, C::EDIT, "", 2, 1, 2, 0},
-    C{32, C::BUTTON, "&Browse...", 2, 3, 1, 0},
+    C{IDC_REPLACE_FOLDER, C::EDIT, "", 2, 1, 2, 0},
+    C{IDC_REPLACE_BROWSE, C::BUTTON, "&Browse...", 2, 3, 1, 0},
     C{-1, C::LABEL, "File &masks:", 3, 0, 1, 0},
-    C{34, C::EDIT, "", 3, 1, 2, 0},
-    C{25, C::CHECKBOX, "&Whole words only", 4, 1, 2, 0},
-    C{26, C::CHECKBOX, "Match &case", 5, 1, 2, 0},
-    C{36, C::CHECKBOX, "Keep &backup copies", 6, 1, 2, 1},
+    C{IDC_REPLACE_MASKS, C::EDIT, "", 3, 1, 2, 0},
+    C{IDC_REPLACE_WHOLE_WORDS, C::CHECKBOX, "&Whole words only", 4, 1, 2, 0},
+    C{IDC_REPLACE_MATCH_CASE, C::CHECKBOX, "Match &case", 5, 1, 2, 0},
+    C{IDC_REPLACE_BACKUP, C::CHECKBOX, "Keep &backup copies", 6, 1, 2, 1},
     C{-1, C::LABEL, "Backup e&xtension:", 7, 0, 1, 0},
-    C{37, C::EDIT, "", 7, 1, 1, 0},
-    C{38, C::LABEL, "", 8, 0, 3, 0},
-    C{35, C::BUTTON, "S&tart", 8, 3, 1, 0},
+    C{IDC_REPLACE_BACKUP_EXT, C::EDIT, "", 7, 1, 1, 0},
+    C{IDC_REPLACE_STATUS, C::LABEL, "", 8, 0, 3, 0},
+    C{IDC_REPLACE_START, C::BUTTON, "S&tart", 8, 3, 1, 0},
 };
 
 const std::array<GDialogResource, 3> Dialogs = {{
-    {1, "File Search", FileSearch, 3},
-    {13, "Resize", Resize, -1},
-    {22, "Text Search/Replace", Replace, -1},
+    {IDD_FILE_SEARCH, "File Search", FileSearch, 3},
+    {IDD_RESIZE, "Resize", Resize, -1},
+    {IDD_REPLACE, "Text Search/Replace", Replace, -1},
 }};
 
 GView *NewControl(const GDialogControl &c)

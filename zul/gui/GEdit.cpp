@@ -16,7 +16,7 @@ GEdit::GEdit(int id, int x, int y, int width, int height, const char *text)
 
 int GEdit::Value()
 {
-    return std::atoi(Name());
+    return std::atoi(Name().c_str());
 }
 
 void GEdit::Value(int value)

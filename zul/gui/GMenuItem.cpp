@@ -53,9 +53,9 @@ void GMenuItem::Enabled(bool enabled)
     });
 }
 
-const char *GMenuItem::Name()
+std::string GMenuItem::Name()
 {
-    return name_.c_str();
+    return GUiThread::Get([this] { return name_; });
 }
 
 bool GMenuItem::Name(const char *text)

@@ -23,7 +23,7 @@ public:
     void Checked(bool checked);
     bool Enabled();
     void Enabled(bool enabled);
-    const char *Name();
+    std::string Name();
     bool Name(const char *text);
     GSubMenu *GetParent() const { return owner_; }
     QAction *Handle() const { return action_; }

@@ -20,9 +20,9 @@ GTabPage::GTabPage(const char *name) : GView(NewPageWidget()), title_(name ? nam
 {
 }
 
-const char *GTabPage::Name()
+std::string GTabPage::Name()
 {
-    return title_.c_str();
+    return GUiThread::Get([this] { return title_; });
 }
 
 bool GTabPage::Name(const char *text)

@@ -11,7 +11,7 @@ class GTabPage : public GView
 public:
     explicit GTabPage(const char *name);
 
-    const char *Name() override;
+    std::string Name() override;
     bool Name(const char *text) override;
 
     // Adds a view to the page; the page owns it.

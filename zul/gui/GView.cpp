@@ -188,10 +188,9 @@ void GView::SetWidgetText(const std::string &text)
     (void)text;
 }
 
-const char *GView::Name()
+std::string GView::Name()
 {
-    GUiThread::Call([this] { name_ = WidgetText(); });
-    return name_.c_str();
+    return GUiThread::Get([this] { return name_ = WidgetText(); });
 }
 
 bool GView::Name(const char *text)
@@ -235,7 +234,7 @@ std::optional<std::string> GView::GetCtrlName(int id)
         GView *c = FindControl(id);
         if (!c)
             return std::nullopt;
-        return std::string(c->Name());
+        return c->Name();
     });
 }
 

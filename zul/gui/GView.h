@@ -51,9 +51,9 @@ public:
     // The first view with this id in the subtree below this one (not this one), or null.
     GView *FindControl(int id);
 
-    // Text and value. Name() returns the view's text as UTF-8, valid until the
-    // text changes; controls return what the user sees.
-    virtual const char *Name();
+    // Text and value. Name() returns a copy of the view's text as UTF-8, so a
+    // worker never holds a pointer into a control; controls return what the user sees.
+    virtual std::string Name();
     virtual bool Name(const char *text);
     virtual int Value();
     virtual void Value(int value);

@@ -167,13 +167,13 @@ bool GWindow::Create(const char *className, GView *parent)
     });
 }
 
-const char *GWindow::Name()
+std::string GWindow::Name()
 {
-    GUiThread::Call([this] {
+    return GUiThread::Get([this] {
         if (Handle())
             title_ = Handle()->windowTitle().toStdString();
+        return title_;
     });
-    return title_.c_str();
 }
 
 bool GWindow::Name(const char *text)

@@ -25,7 +25,7 @@ public:
     bool Create(const char *className = nullptr, GView *parent = nullptr) override;
 
     // The title.
-    const char *Name() override;
+    std::string Name() override;
     bool Name(const char *text) override;
 
     // The frame: left and top of the window, right = left + width and
