@@ -76,7 +76,7 @@ long FileSize(std::FILE *file)
 
 GdcPalette *GreyRamp()
 {
-    GdcPalette *palette = new (std::nothrow) GdcPalette(256);
+    GdcPalette *palette = GdcPalette::New(256);
     for (int i = 0; palette && i < 256; ++i)
         *(*palette)[i] = GdcRGB{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)};
     return palette;

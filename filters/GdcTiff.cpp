@@ -43,7 +43,7 @@ GdcPalette *GreyRamp(int bits, bool whiteIsZero)
         const int level = 255 * (whiteIsZero ? size - 1 - i : i) / (size - 1);
         rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = std::uint8_t(level);
     }
-    return new GdcPalette(size, rgb.data());
+    return GdcPalette::New(size, rgb.data());
 }
 
 }  // namespace
@@ -180,7 +180,8 @@ bool GdcTiff::DecodeImage(GSurface &surface)
                 layout_.StoredRowBytes(x) * y <= GetSize() * TiffStrip::MostBytesPerByte(method);
     if (!fits || !surface.Create(int(x), int(y), layout_.SurfaceBits(), 0, false))
         return false;
-    AttachPalette(surface);
+    if (!AttachPalette(surface))
+        return false;
     LineBytes = layout_.SurfaceBits() / 8 * surface.X();
     storedBytes_ = layout_.StoredRowBytes(x);
     if (!layout_.Direct())
@@ -190,16 +191,18 @@ bool GdcTiff::DecodeImage(GSurface &surface)
 }
 
 // Colour map values are 16 bits; the palette takes their high bytes.
-void GdcTiff::AttachPalette(GSurface &surface) const
+bool GdcTiff::AttachPalette(GSurface &surface) const
 {
     const IFD *map = FindTag(kColorMap);
     if (!map || map->FieldType != IFD::SHORT)
     {
         // Indices of fewer than 8 bits need the levels they stand for.
         const IFD *photometric = FindTag(kPhotometric);
-        if (layout_.sampleBits < 8)
-            surface.Palette(GreyRamp(layout_.sampleBits, photometric && photometric->GetValue() == kWhiteIsZero), true);
-        return;
+        if (layout_.sampleBits >= 8)
+            return true;
+        GdcPalette *ramp = GreyRamp(layout_.sampleBits, photometric && photometric->GetValue() == kWhiteIsZero);
+        surface.Palette(ramp, true);
+        return ramp != nullptr;
     }
     std::int64_t n = map->Count / 3;
     int size = int(std::min<std::int64_t>(n, GdcPalette::MaxSize));
@@ -210,7 +213,9 @@ void GdcTiff::AttachPalette(GSurface &surface) const
         rgb[3 * i + 1] = std::uint8_t(map->GetArrayValue(n + i) >> 8);
         rgb[3 * i + 2] = std::uint8_t(map->GetArrayValue(2 * n + i) >> 8);
     }
-    surface.Palette(new GdcPalette(size, rgb.data()), true);
+    GdcPalette *palette = GdcPalette::New(size, rgb.data());
+    surface.Palette(palette, true);
+    return palette != nullptr;
 }
 
 // Strips that end early, or lie outside the file, leave their rows as created.

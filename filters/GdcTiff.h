@@ -37,7 +37,7 @@ private:
     bool ReadImage(GSurface *surface);
     bool DecodeImage(GSurface &surface);
     bool CheckCompression(std::int64_t compression);
-    void AttachPalette(GSurface &surface) const;
+    bool AttachPalette(GSurface &surface) const;  // false when memory runs out
     void ReadStrips(GSurface &surface, std::int64_t compression);
     // Fills the surface from the strip at the file position, from row on;
     // returns the row after the last one filled.
