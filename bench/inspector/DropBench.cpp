@@ -60,6 +60,7 @@ int main(int argc, char **argv)
         std::printf("run %d: drop returned after %.2f ms; longest gap between 5 ms ticks: idle %.1f ms, "
                     "examining 4 GB %.1f ms (ratio %.2f); examination took %.1f s\n",
                     run, dropReturned, idle, busy, busy / idle, took.elapsed() / 1000.0);
+        std::fflush(stdout);
     }
     std::filesystem::remove(path);
     return 0;
