@@ -4,7 +4,7 @@
 #include "magnifier/GZoom.h"
 #include "magnifier/Watcher.h"
 
-#include "inspector/ExamineFileInto.h"
+#include "inspector/FileExaminer.h"
 #include "inspector/GPreview.h"
 #include "textview/GTextView.h"
 
@@ -70,6 +70,8 @@ Tarvel::~Tarvel()
         PointerWatcher->Terminate();
         PointerWatcher.reset();
     }
+    // A running examination must not show its result in panes that are going.
+    Examiner.reset();
     // A search still running writes into the result list, which goes with the window.
     GSearchThread::Stop(std::move(SearchWorker));
     // A replacement stops after the file it is writing, before its page goes.
@@ -277,7 +279,9 @@ void Tarvel::ExamineFile(const std::string &name)
 {
     if (Tabs)
         Tabs->Value(PAGE_VIEW);
-    ExamineFileInto(TextView, Preview, name);
+    if (!Examiner)
+        Examiner = std::make_unique<FileExaminer>(TextView, Preview);
+    Examiner->Examine(name);
 }
 
 void Tarvel::ShowFolder(const std::string &folder)

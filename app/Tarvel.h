@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class FileExaminer;
 class GList;
 class GMenu;
 class GMenuItem;
@@ -82,6 +83,7 @@ public:
     GSplitter *Splitter = nullptr;
     GTextView *TextView = nullptr;  // the text pane, control 102
     GPreview *Preview = nullptr;    // the image pane
+    std::unique_ptr<FileExaminer> Examiner;  // reads dropped files into the two panes
     GTabPage *SearchPage = nullptr;
     GList *SearchResults = nullptr;
     std::unique_ptr<GSearchThread> SearchWorker;  // the file search, from Search until Stop
@@ -94,7 +96,8 @@ public:
 
     // Hands Zoom, the grid switch and the colour label to the zoom view and repaints it.
     void UpdateZoomView();
-    // Examines a file and shows what it is on page "View".
+    // Examines a file and shows what it is on page "View"; returns at once,
+    // the file is read on a worker.
     virtual void ExamineFile(const std::string &name);
     // Shows the thumbnails of a folder on page "Thumbs".
     virtual void ShowFolder(const std::string &folder);

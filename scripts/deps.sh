@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Installs the packages of scripts/packages.txt that are not installed yet.
+# Installs the packages of the given sections of scripts/packages.txt (all
+# sections when none is given) that are not installed yet.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -v -E '^\s*(#|$)' "$here/packages.txt")
+# The names under the headings "[section]" asked for; comments and blank lines skipped.
+mapfile -t wanted < <(awk -v wanted=" $* " '
+  /^\s*(#|$)/ { next }
+  /^\[.*\]$/ { section = substr($0, 2, length($0) - 2); next }
+  wanted == "  " || index(wanted, " " section " ") { print $1 }
+' "$here/packages.txt")
 missing=()
 for package in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")

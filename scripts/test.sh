@@ -5,7 +5,7 @@
 # ThreadSanitizer in build/tsan and runs them. Arguments go to both ctest runs.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/deps.sh"
+"$top/scripts/deps.sh" build test
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 

@@ -6,6 +6,7 @@
 #include "inspector/streams/GStreamScanner.h"
 #include "inspector/streams/StreamEventReader.h"
 #include "zul/core/GFile.h"
+#include "zul/core/GThread.h"
 
 namespace
 {
@@ -30,6 +31,13 @@ std::int64_t Id3v2TagLength(GFile &file)
     return 10 + length + (footer ? 10 : 0);
 }
 
+// True when the GThread running the scan, if any, was asked to stop.
+bool StopAsked()
+{
+    const GThread *self = GThread::Current();
+    return self && self->StopRequested();
+}
+
 }  // namespace
 
 std::optional<std::string> ExamineStream(const std::string &path)
@@ -44,6 +52,10 @@ std::optional<std::string> ExamineStream(const std::string &path)
     GStreamScanner scanner;
     StreamEventReader chunks(path, Id3v2TagLength(file), STREAM_CHUNK_SIZE);
     while (const auto *events = chunks.Next())
+    {
+        if (StopAsked())
+            return std::nullopt;
         scanner.Replay(*events);
+    }
     return scanner.Report();
 }

@@ -16,7 +16,8 @@ inline constexpr std::size_t STREAM_CHUNK_SIZE = 1048580;
 // nothing when the file is neither, is not a regular file, or cannot be opened
 // or read.
 // Reads the whole file on a few worker threads and waits for them; safe to
-// call from any thread.
+// call from any thread. On a GThread asked to stop it gives up between chunks
+// and returns nothing.
 std::optional<std::string> ExamineStream(const std::string &path);
 
 // A stream examiner: the description of the file at path, or nothing when it

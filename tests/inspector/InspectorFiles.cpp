@@ -3,7 +3,11 @@
 #include <gif_lib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
+
+#include <QCoreApplication>
 
 namespace fs = std::filesystem;
 
@@ -58,6 +62,23 @@ void WriteBytes(const std::string &path, const std::vector<std::uint8_t> &bytes)
 void WriteText(const std::string &path, const std::string &text)
 {
     WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+void WriteSparse(const std::string &path, std::uintmax_t size)
+{
+    WriteBytes(path, {});
+    fs::resize_file(path, size);
+}
+
+bool PumpUntil(const std::function<bool()> &done, int ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+    {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
 }
 
 void InspectorFolder::SetUp()

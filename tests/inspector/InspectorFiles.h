@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ inline const std::string GifText40x30 = "Type: Graphics Interchange Format\nSize
 
 void WriteBytes(const std::string &path, const std::vector<std::uint8_t> &bytes);
 void WriteText(const std::string &path, const std::string &text);
+// A file of size bytes that are all zero, holding no disk blocks.
+void WriteSparse(const std::string &path, std::uintmax_t size);
+
+// Handles the user interface's events until done() or a generous deadline
+// (ms); returns done().
+bool PumpUntil(const std::function<bool()> &done, int ms = 120'000);
 
 // A fresh folder per test, removed afterwards.
 class InspectorFolder : public testing::Test

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "app/Tarvel.h"
+#include "inspector/FileExaminer.h"
 #include "inspector/GPreview.h"
 #include "inspector/InspectorFiles.h"
 #include "textview/GTextView.h"
@@ -23,6 +24,7 @@ protected:
     {
         InspectorFolder::SetUp();
         window_ = new Tarvel(PathOf("tarvel.r"));
+        handle_ = window_->Handle();
         ProcessEvents();
         ASSERT_NE(window_->Tabs, nullptr);
         ASSERT_NE(window_->TextView, nullptr);
@@ -31,9 +33,8 @@ protected:
 
     void TearDown() override
     {
-        QPointer<QWidget> handle = window_->Handle();
-        if (handle)
-            handle->close();
+        if (handle_)
+            handle_->close();  // the window deletes itself
         ProcessEvents();
         InspectorFolder::TearDown();
     }
@@ -46,6 +47,12 @@ protected:
 
     std::string Text() const { return window_->TextView->Name(); }
 
+    // Waits until the examination the window runs has shown its result.
+    bool Examined() const
+    {
+        return PumpUntil([this] { return window_->Examiner && !window_->Examiner->Busy(); });
+    }
+
     // The preview pane as it is on the screen.
     QImage PreviewShown()
     {
@@ -56,6 +63,7 @@ protected:
     static QColor AsQColor(COLOUR c) { return QColor(R24(c), G24(c), B24(c)); }
 
     Tarvel *window_ = nullptr;
+    QPointer<QWidget> handle_;  // null once the window is gone
 };
 
 TEST_F(WindowExamineTest, DroppedGifShowsItsTypeAndPicture)
@@ -63,6 +71,7 @@ TEST_F(WindowExamineTest, DroppedGifShowsItsTypeAndPicture)
     TestGif gif;
     ASSERT_TRUE(WriteGifWithGiflib(PathOf("bands.gif"), gif));
     window_->OnFilesDropped({PathOf("bands.gif")});
+    ASSERT_TRUE(Examined());
 
     EXPECT_EQ(window_->Tabs->Value(), PAGE_VIEW);
     EXPECT_EQ(Text(), GifText40x30);
@@ -80,9 +89,11 @@ TEST_F(WindowExamineTest, TextNamedGifAfterAnImageEndsAsUnknownType)
     ASSERT_TRUE(WriteGifWithGiflib(PathOf("bands.gif"), TestGif{}));
     WriteText(PathOf("a.gif"), "hello, this is no picture\n");
     window_->OnFilesDropped({PathOf("bands.gif")});
+    ASSERT_TRUE(Examined());
     ASSERT_NE(window_->Preview->GetImage(), nullptr);
 
     window_->OnFilesDropped({PathOf("a.gif")});
+    ASSERT_TRUE(Examined());
     EXPECT_EQ(Text(), "Unknown type");
     EXPECT_EQ(window_->Preview->GetImage(), nullptr);
     // "Preview: n/a" on the background, where the picture was.
@@ -103,6 +114,7 @@ TEST_F(WindowExamineTest, DroppedMp3ReportsTheStream)
 {
     WriteBytes(PathOf("song.mp3"), Mp3Stream(40));
     window_->OnFilesDropped({PathOf("song.mp3"), PathOf("bands.gif")});  // only the first counts
+    ASSERT_TRUE(Examined());
     EXPECT_EQ(window_->Tabs->Value(), PAGE_VIEW);
     EXPECT_EQ(Text(), Mp3Text40);
     EXPECT_EQ(window_->Preview->GetImage(), nullptr);
@@ -112,6 +124,7 @@ TEST_F(WindowExamineTest, FileOnTheCommandLineIsExamined)
 {
     ASSERT_TRUE(WriteGifWithGiflib(PathOf("bands.gif"), TestGif{}));
     GApp::TheApp->OnCmdLine({PathOf("bands.gif")});
+    ASSERT_TRUE(Examined());
     EXPECT_EQ(window_->Tabs->Value(), PAGE_VIEW);
     EXPECT_EQ(Text(), GifText40x30);
     EXPECT_NE(window_->Preview->GetImage(), nullptr);
@@ -121,7 +134,22 @@ TEST_F(WindowExamineTest, FolderWithADotIsUnknownType)
 {
     std::filesystem::create_directory(PathOf("photos.2024"));
     window_->OnFilesDropped({PathOf("photos.2024")});
+    ASSERT_TRUE(Examined());
     EXPECT_EQ(window_->Tabs->Value(), PAGE_VIEW);
     EXPECT_EQ(Text(), "Unknown type");
+}
+TEST_F(WindowExamineTest, DropOfAHugeFileReturnsAtOnceAndClosingCancelsIt)
+{
+    WriteSparse(PathOf("x.mpg"), std::uintmax_t(4) << 30);
+    window_->OnFilesDropped({PathOf("x.mpg")});
+    EXPECT_EQ(window_->Tabs->Value(), PAGE_VIEW);
+    EXPECT_EQ(Text(), "Examining file...");
+    EXPECT_TRUE(window_->Examiner->Busy());
+
+    // Closing the window while the file is read: the window goes at once,
+    // and nothing is shown in its panes afterwards (ASan would see it).
+    handle_->close();
+    ASSERT_TRUE(PumpUntil([&] { return handle_.isNull(); }));
+    PumpUntil([] { return false; }, 300);
 }
 }  // namespace

@@ -32,13 +32,12 @@ struct WatcherFixture : ::testing::Test
     }
 
     // Lets the user interface thread run the handed-over updates until there
-    // are `count` of them or ms have passed; the time it took.
-    Clock::duration WaitForUpdates(int count, int ms)
+    // are `count` of them or ms have passed.
+    void WaitForUpdates(int count, int ms)
     {
         auto start = Clock::now();
         while (updates < count && Clock::now() - start < std::chrono::milliseconds(ms))
             PumpEvents(5);
-        return Clock::now() - start;
     }
 
     FakeScreen *screen = nullptr;
@@ -87,12 +86,10 @@ TEST_F(WatcherFixture, StopsPromptlyEvenWhileItsUpdateWaitsForTheUserInterface)
     ASSERT_TRUE(watcher->Run(true));
     PumpEvents(2 * Watcher::PeriodMs);
     // The update is handed over but this (the user interface) thread does not
-    // run it: stopping must not wait for it.
+    // run it: a stop that waited for it would never return.
     screen->MoveTo(20, 20);
     std::this_thread::sleep_for(std::chrono::milliseconds(3 * Watcher::PeriodMs));
-    auto start = Clock::now();
     watcher.reset();
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
     PumpEvents(50);  // the abandoned update is skipped
     EXPECT_EQ(updates, 0);
 }

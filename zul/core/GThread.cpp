@@ -1,5 +1,6 @@
 #include "zul/core/GThread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -40,6 +41,33 @@ bool GThread::Run(bool start)
 namespace
 {
 thread_local GThread *currentThread = nullptr;
+std::atomic<void (*)()> waitService{nullptr};
+// How often a waiting Terminate runs the wait service.
+constexpr auto ServicePeriod = std::chrono::milliseconds(2);
+}  // namespace
+
+void GThread::SetWaitService(void (*service)())
+{
+    waitService.store(service, std::memory_order_release);
+}
+
+bool GThread::WaitUntilStopped(std::unique_lock<std::mutex> &lock, int timeoutMs)
+{
+    auto stopped = [this] { return state_ != State::Running; };
+    const auto limit = std::chrono::milliseconds(timeoutMs);
+    const auto start = std::chrono::steady_clock::now();
+    while (!changed_.wait_for(lock, timeoutMs < 0 ? ServicePeriod : std::min(ServicePeriod, limit), stopped))
+    {
+        if (timeoutMs >= 0 && std::chrono::steady_clock::now() - start >= limit)
+            return false;
+        if (auto service = waitService.load(std::memory_order_acquire))
+        {
+            lock.unlock();
+            service();
+            lock.lock();
+        }
+    }
+    return true;
 }
 
 GThread *GThread::Current()
@@ -84,7 +112,7 @@ bool GThread::Terminate()
     }
     if (OnOwnThread())
         return false;
-    changed_.wait(lock, [this] { return state_ != State::Running; });
+    WaitUntilStopped(lock, -1);
     lock.unlock();
     JoinIfExited();
     return true;
@@ -97,8 +125,7 @@ bool GThread::Terminate(int timeoutMs)
     changed_.notify_all();
     if (OnOwnThread() && state_ == State::Running)
         return false;
-    bool done = changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs),
-                                  [this] { return state_ != State::Running; });
+    bool done = WaitUntilStopped(lock, timeoutMs < 0 ? 0 : timeoutMs);
     lock.unlock();
     if (done)
         JoinIfExited();

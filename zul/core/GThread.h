@@ -57,6 +57,11 @@ public:
     // The GThread whose body runs on the calling thread, or null.
     static GThread *Current();
 
+    // A function that a thread waiting in Terminate runs every few
+    // milliseconds meanwhile: the window half runs the calls there that a
+    // stopping body cannot do without (a view taking itself out of the tree).
+    static void SetWaitService(void (*service)());
+
 protected:
     virtual int Main() = 0;
 
@@ -71,6 +76,9 @@ private:
     void Body();
     bool OnOwnThread() const { return std::this_thread::get_id() == id_; }
     void JoinIfExited();
+    // Waits under lock until the body is not running, for at most timeoutMs
+    // (negative: no limit); true when it is not.
+    bool WaitUntilStopped(std::unique_lock<std::mutex> &lock, int timeoutMs);
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

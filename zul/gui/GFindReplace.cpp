@@ -17,7 +17,7 @@ GFindReplace::GFindReplace(GView *parent) : parent_(parent)
 
 GFindReplace::~GFindReplace()
 {
-    GUiThread::Call([this] { dialog_.reset(); });
+    GUiThread::CallToEnd([this] { dialog_.reset(); });
 }
 
 void GFindReplace::OpenFind()

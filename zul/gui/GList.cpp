@@ -60,8 +60,8 @@ GList::GList(int id, int x, int y, int width, int height, const char *name)
 
 GList::~GList()
 {
-    Empty();
-    GUiThread::Call([this] {
+    GUiThread::CallToEnd([this] {
+        Empty();
         // The rows are gone: nothing may reach them through the view any more.
         if (QTreeView *tree = Tree(Handle()))
             QObject::disconnect(tree->selectionModel(), nullptr, tree, nullptr);

@@ -1,13 +1,15 @@
 #include "zul/gui/GListItem.h"
 
 #include "zul/gui/GList.h"
+#include "zul/gui/GUiThread.h"
 
 GListItem::GListItem() = default;
 
 GListItem::~GListItem()
 {
-    if (list_)
-        list_->Remove(this);
+    // Also when a stopping worker deletes the row: the list must not keep it.
+    if (GList *list = GetList())
+        GUiThread::CallToEnd([this, list] { list->Remove(this); });
 }
 
 const char *GListItem::GetText(int column)

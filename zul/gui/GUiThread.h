@@ -23,6 +23,13 @@ public:
     // the call was abandoned because the calling thread was asked to stop.
     static bool Call(std::function<void()> fn);
 
+    // Runs fn on the user interface thread and waits for it even when the
+    // calling thread is asked to stop: for work that must not be skipped, as
+    // a destructor taking the object out of everything that points to it. A
+    // user interface thread waiting for the caller in GThread::Terminate runs
+    // it meanwhile; one that has detached the caller runs it from its event loop.
+    static void CallToEnd(std::function<void()> fn);
+
     // Runs fn there and returns its result; fallback when the call was abandoned.
     template <class F, class R = std::invoke_result_t<F>>
     static R Get(F fn, R fallback = R())

@@ -57,7 +57,7 @@ GView::GView(QWidget *widget) : alive_(std::make_shared<Alive>()), widget_(widge
 
 GView::~GView()
 {
-    GUiThread::Call([this] {
+    GUiThread::CallToEnd([this] {
         alive_->view = nullptr;
         if (widget_)
             widget_->blockSignals(true);

@@ -28,7 +28,9 @@ class GView
 {
 public:
     GView();  // a plain view that paints itself through OnPaint
-    virtual ~GView();  // deletes the children first
+    // Deletes the children first, and leaves no pointer to the view behind on
+    // any thread, even on a worker that is being stopped.
+    virtual ~GView();
     GView(const GView &) = delete;
     GView &operator=(const GView &) = delete;
 

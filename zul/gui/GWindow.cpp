@@ -125,7 +125,7 @@ GWindow::GWindow() : GView(NewWindowWidget())
 
 GWindow::~GWindow()
 {
-    GUiThread::Call([this] {
+    GUiThread::CallToEnd([this] {
         auto &all = AllWindows();
         all.erase(std::remove(all.begin(), all.end(), this), all.end());
         if (GWindowWidget *frame = Frame(Handle()))
