@@ -22,6 +22,7 @@ class GTabView;
 class GText;
 class GTextView;
 class GThread;
+class GThumbView;
 class GZoom;
 
 // The file search worker sends its status text with this message.
@@ -88,7 +89,7 @@ public:
     GView *SearchStatus = nullptr;
     GTabPage *ReplacePage = nullptr;
     GTabPage *ThumbsPage = nullptr;
-    GView *ThumbView = nullptr;  // the thumbnail view (thumbs/), not built yet
+    GThumbView *ThumbView = nullptr;  // the thumbnail view
     std::unique_ptr<GThread> PointerWatcher;  // follows the pointer
 
     // Hands Zoom, the grid switch and the colour label to the zoom view and repaints it.
@@ -115,6 +116,7 @@ private:
     void BuildViewPage();
     void BuildSearchPage();
     void BuildReplacePage();
+    void BuildThumbsPage();
     void BuildResizePage();
     void SelectStoredPage();
     void WriteSettings();

@@ -79,6 +79,24 @@ bool IsGreyRamp(const GdcPalette *palette)
     return true;  // no palette at all is grey as well
 }
 
+// For a caller that shows the image within fit x fit pixels: the largest of
+// libjpeg's reductions 1/2, 1/4 and 1/8 that still leaves at least twice fit
+// on each side, so the caller's own shrinking has pixels to choose from.
+void ChooseReduction(jpeg_decompress_struct &info, int fit)
+{
+    if (fit <= 0)
+        return;
+    const JDIMENSION least = JDIMENSION(fit) * 2;
+    for (unsigned denom = 8; denom >= 2; denom /= 2) {
+        if (info.image_width / denom >= least && info.image_height / denom >= least) {
+            info.scale_num = 1;
+            info.scale_denom = denom;
+            break;
+        }
+    }
+    jpeg_calc_output_dimensions(&info);
+}
+
 // Chooses the output colour space and creates the surface for it.
 bool PrepareSurface(jpeg_decompress_struct &info, GSurface *surface, long fileSize)
 {
@@ -101,7 +119,8 @@ bool PrepareSurface(jpeg_decompress_struct &info, GSurface *surface, long fileSi
     default:  // two components, or more than four: no surface depth fits
         return false;
     }
-    if (!surface->Create(int(info.image_width), int(info.image_height), bits, 0, false))
+    // output_width and output_height are the image's size, reduced when asked.
+    if (!surface->Create(int(info.output_width), int(info.output_height), bits, 0, false))
         return false;
     if (bits == 8)
         surface->Palette(GreyRamp(), true);
@@ -128,7 +147,7 @@ void CmykToBgra(std::uint8_t *pixel, JDIMENSION width, bool inverted)
     }
 }
 
-bool Decode(std::FILE *file, GSurface *surface, GFilterMeter *meter, JpegError &error)
+bool Decode(std::FILE *file, GSurface *surface, GFilterMeter *meter, JpegError &error, ObjProperties &props)
 {
     jpeg_decompress_struct info;
     info.err = InitError(error);
@@ -140,13 +159,22 @@ bool Decode(std::FILE *file, GSurface *surface, GFilterMeter *meter, JpegError &
     const long fileSize = FileSize(file);
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
+    info.output_width = info.image_width;
+    info.output_height = info.image_height;
+    int fit = 0;
+    props.Get(FILTER_PROP_FIT, fit);
+    ChooseReduction(info, fit);
     if (!PrepareSurface(info, surface, fileSize)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
+    if (info.output_width != info.image_width) {
+        props.Set(FILTER_PROP_FULL_X, int(info.image_width));
+        props.Set(FILTER_PROP_FULL_Y, int(info.image_height));
+    }
     if (meter) {
         meter->SetUnits("scanlines");
-        meter->SetLimits(0, int(info.image_height) - 1);
+        meter->SetLimits(0, int(info.output_height) - 1);
     }
     jpeg_start_decompress(&info);
     const bool cmyk = info.out_color_space == JCS_CMYK;
@@ -249,7 +277,7 @@ bool GdcJpeg::ReadSurface(GSurface *surface)
     if (!file)
         return false;
     JpegError error;
-    const bool ok = Decode(file, surface, Meter, error);
+    const bool ok = Decode(file, surface, Meter, error, Props);
     std::fclose(file);
     if (!ok && error.message[0])
         Props.Set("errormsg", std::string(error.message));
