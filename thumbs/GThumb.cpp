@@ -115,7 +115,9 @@ void GThumb::Paint(GSurface *surface)
     if (Strip && Source.Valid())
         surface->Blt(Cell.x1, Cell.y1, Strip, &Source);
     surface->Colour(background, 24);
-    if (width < ThumbSize)
+    // Beside the picture up to the cell's edge: a full-width picture still
+    // leaves the cell's last column, which must not keep an old paint.
+    if (width < Cell.X())
         surface->Rectangle(Cell.x1 + width, Cell.y1, Cell.x2, Cell.y1 + ThumbSize);
     surface->Rectangle(Cell.x1, Cell.y1 + height, Cell.x2, Cell.y2);
     GFont *font = GApp::TheApp ? GApp::TheApp->SystemFont() : nullptr;
