@@ -6,6 +6,8 @@
 #include "thumbs/GThumbLoader.h"
 #include "thumbs/GThumbView.h"
 #include "zul/gui/GApp.h"
+#include "zul/gui/GScrollBar.h"
+#include "zul/gui/GTabView.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -101,7 +103,7 @@ TEST_F(ThumbsPageTest, BrowseStartsAtTheStoredFolderAndRemembersTheChoice)
                                 startedAt = dialog->directory().absolutePath();
                                 dialog->setDirectory(QString::fromStdString((folder_ / "chosen").string()));
                                 dialog->selectFile(QString::fromStdString((folder_ / "chosen").string()));
-                                dialog->accept();
+                                static_cast<QDialog *>(dialog)->accept();
                             });
                   QTest::keyClick(menu, Qt::Key_Down);
                   QTest::keyClick(menu, Qt::Key_Return);
