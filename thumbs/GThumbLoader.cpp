@@ -1,7 +1,13 @@
 #include "thumbs/GThumbLoader.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "thumbs/GThumb.h"
 #include "thumbs/GThumbView.h"
@@ -85,15 +91,100 @@ bool GThumbLoader::Deliver(std::unique_ptr<GThumb> thumb)
     return true;
 }
 
+// The thumbnails of a list of files, built by several threads and taken out
+// in list order. Every index handed out by Take is stored by Put.
+class GThumbLoader::Decodes
+{
+public:
+    explicit Decodes(std::size_t count) : thumbs_(count), done_(count, false) {}
+
+    // The next file to build, or none when all are handed out.
+    std::optional<std::size_t> Take()
+    {
+        const std::size_t i = next_++;
+        return i < thumbs_.size() ? std::optional(i) : std::nullopt;
+    }
+    void Put(std::size_t i, std::unique_ptr<GThumb> thumb)
+    {
+        std::lock_guard lock(mutex_);
+        thumbs_[i] = std::move(thumb);
+        done_[i] = true;
+        changed_.notify_all();
+    }
+    // Waits up to a moment for the next thumbnail in order; true when it is
+    // built (it may be none: not an image), false when not yet or all are out.
+    bool NextInOrder(std::unique_ptr<GThumb> &thumb, bool wait)
+    {
+        std::unique_lock lock(mutex_);
+        if (wait)
+            changed_.wait_for(lock, std::chrono::milliseconds(50), [this] { return Ready(); });
+        if (!Ready())
+            return false;
+        thumb = std::move(thumbs_[taken_++]);
+        return true;
+    }
+    bool AllOut() const
+    {
+        std::lock_guard lock(mutex_);
+        return taken_ >= thumbs_.size();
+    }
+
+private:
+    bool Ready() const { return taken_ < thumbs_.size() && done_[taken_]; }
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::unique_ptr<GThumb>> thumbs_;
+    std::vector<bool> done_;
+    std::size_t taken_ = 0;  // thumbnails given out in order
+    std::atomic<std::size_t> next_{0};
+};
+
+void GThumbLoader::Build(Decodes &decodes, const std::vector<std::string> &files)
+{
+    while (!Stale()) {
+        const std::optional<std::size_t> i = decodes.Take();
+        if (!i)
+            return;
+        decodes.Put(*i, std::make_unique<GThumb>(View, files[*i]));
+        // Only the loader's own thread hands thumbnails to the view.
+        if (std::this_thread::get_id() == ownId_ && !DeliverInOrder(decodes, false))
+            return;
+    }
+}
+
+bool GThumbLoader::DeliverInOrder(Decodes &decodes, bool wait)
+{
+    std::unique_ptr<GThumb> thumb;
+    while (decodes.NextInOrder(thumb, wait)) {
+        if (thumb && thumb->Strip && !Deliver(std::move(thumb)))
+            return false;
+        wait = false;
+    }
+    return true;
+}
+
 int GThumbLoader::Main()
 {
-    for (const std::string &path : ListFiles(Folder)) {
-        if (Stale())
-            return 0;
-        auto thumb = std::make_unique<GThumb>(View, path);
-        if (thumb->Strip && !Deliver(std::move(thumb)))
-            return 0;
+    const std::vector<std::string> files = ListFiles(Folder);
+    Decodes decodes(files.size());
+    ownId_ = std::this_thread::get_id();
+    // Helpers decode ahead; thumbnails still reach the view in sorted order.
+    std::vector<std::thread> helpers;
+    const unsigned cores = std::thread::hardware_concurrency();
+    for (unsigned h = 1; h < std::clamp(cores, 1u, MaxDecoders) && h < files.size(); ++h) {
+        try {
+            helpers.emplace_back([this, &decodes, &files] { Build(decodes, files); });
+        } catch (const std::system_error &) {
+            break;  // fewer helpers
+        }
     }
+    Build(decodes, files);
+    while (!Stale() && !decodes.AllOut() && DeliverInOrder(decodes, true)) {
+    }
+    // A stopped helper ends after the file it is reading, here, not in the view.
+    for (std::thread &helper : helpers)
+        helper.join();
     std::lock_guard lock(share_->Lock);
     if (!Stale())
         View->LoaderFinished(generation_);

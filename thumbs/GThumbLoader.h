@@ -1,16 +1,19 @@
 // The worker that fills a thumbnail view: lists a folder's files, sorts them
 // by name ignoring case and builds a thumbnail of each file that an image
-// filter can read, handing each to the view as soon as it is made.
+// filter can read, handing each to the view as soon as it is made. On a
+// machine with more cores, helper threads of the loader decode ahead; the
+// thumbnails still reach the view one by one in sorted order.
 //
 // A loader frees itself when its body returns. The view stops it by moving
 // its share to a new generation, and never waits: a loader in the middle of
-// a decode finishes that file on its own thread, sees under the share's lock
-// that it is stale, and ends without touching the view.
+// a decode finishes that file on its own threads, sees under the share's
+// lock that it is stale, and ends without touching the view.
 #pragma once
 
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "zul/core/GThread.h"
@@ -37,8 +40,17 @@ protected:
     int Main() override;
 
 private:
+    class Decodes;
+    static constexpr unsigned MaxDecoders = 4;
+
     GThumbLoader(GThumbView *view, std::string folder);
     bool Stale() const;
+    // Builds thumbnails of files until all are taken or the loader is stale;
+    // on the loader's own thread it also hands over those ready in order.
+    void Build(Decodes &decodes, const std::vector<std::string> &files);
+    // Hands the thumbnails that are ready, in order, to the view (waiting a
+    // moment for the next when wait is set); false once the loader is stale.
+    bool DeliverInOrder(Decodes &decodes, bool wait);
     // Hands a thumbnail to the view unless the loader is stale; false then.
     bool Deliver(std::unique_ptr<class GThumb> thumb);
 
@@ -46,5 +58,6 @@ private:
     std::string Folder;
     std::shared_ptr<GThumbShare> share_;
     int generation_;
+    std::thread::id ownId_;
     static inline std::atomic<int> alive_{0};
 };

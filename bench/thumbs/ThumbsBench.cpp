@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -107,8 +108,9 @@ double Ours(GThumbView &view, const fs::path &folder, std::size_t *count)
 {
     const auto start = Clock::now();
     view.OpenFolder(folder.c_str());
+    // Sleeps between the loader's messages, as the program's event loop does.
     while (view.Loader)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::lock_guard lock(view.Share()->Lock);
     *count = view.Thumbs.size();
@@ -167,9 +169,9 @@ void Memory(GThumbView &view, const fs::path &folder)
     const fs::path many = folder / "many";
     if (!fs::exists(many / "done")) {
         fs::create_directories(many);
-        Write(Photo(400, 300, 1).get(), (many / "p0.png").string());
+        Write(Photo(400, 300, 1).get(), (many / "0.png").string());
         for (int i = 1; i < 10000; ++i)
-            fs::copy_file(many / "p0.png", many / ("p" + std::to_string(i) + ".png"), fs::copy_options::overwrite_existing);
+            fs::copy_file(many / "0.png", many / (std::to_string(i) + ".png"), fs::copy_options::overwrite_existing);
         std::FILE *done = std::fopen((many / "done").c_str(), "w");
         if (done)
             std::fclose(done);
@@ -194,6 +196,8 @@ int main(int argc, char **argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const fs::path folder = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "tarvel_bench_thumbs";
+    // No display is needed: the view is never shown.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     GApp app(argc, argv);
     MakeFolder(folder / "photos");
     GThumbView view(nullptr);

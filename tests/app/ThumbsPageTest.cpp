@@ -8,46 +8,17 @@
 #include "zul/gui/GApp.h"
 #include "zul/gui/GScrollBar.h"
 #include "zul/gui/GTabView.h"
+#include "thumbs/UiWaits.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QTest>
-#include <QTimer>
 
-#include <chrono>
-#include <functional>
-#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool WaitFor(const std::function<bool()> &done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 60000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-// Runs act on the widget find gives, once there is one.
-void WhenShown(std::function<QWidget *()> find, std::function<void(QWidget *)> act)
-{
-    QTimer::singleShot(20, [find, act] {
-        if (QWidget *shown = find())
-            act(shown);
-        else
-            WhenShown(find, act);
-    });
-}
 
 class ThumbsPageTest : public TarvelFixture
 {
@@ -67,7 +38,7 @@ protected:
     void TearDown() override
     {
         TarvelFixture::TearDown();
-        EXPECT_TRUE(WaitFor([] { return GThumbLoader::Alive() == 0; }));
+        EXPECT_TRUE(WaitUntil([] { return GThumbLoader::Alive() == 0; }));
     }
 };
 
@@ -79,7 +50,7 @@ TEST_F(ThumbsPageTest, ADroppedFolderFillsPageThumbs)
     ASSERT_NE(window->ThumbView, nullptr);
     window->OnFilesDropped({(folder_ / "photos").string()});
     EXPECT_EQ(window->Tabs->Value(), PAGE_THUMBS);
-    ASSERT_TRUE(WaitFor([window] { return window->ThumbView->Loader == nullptr; }));
+    ASSERT_TRUE(WaitUntil([window] { return window->ThumbView->Loader == nullptr; }));
     EXPECT_EQ(Shown(window->ThumbView), 2);
     EXPECT_EQ(window->ThumbView->GetVScroll()->GetId(), 14000);
 }
@@ -114,7 +85,7 @@ TEST_F(ThumbsPageTest, BrowseStartsAtTheStoredFolderAndRemembersTheChoice)
     std::string stored;
     EXPECT_TRUE(window->Settings.Get("ThumbView_DefDir", stored));
     EXPECT_EQ(stored, (folder_ / "chosen").string());
-    ASSERT_TRUE(WaitFor([view] { return view->Loader == nullptr; }));
+    ASSERT_TRUE(WaitUntil([view] { return view->Loader == nullptr; }));
     EXPECT_EQ(Shown(view), 1);
 }
 
@@ -124,7 +95,7 @@ TEST_F(ThumbsPageTest, ClosingTheWindowMidDecodeLeavesTheLoaderToEndAlone)
     WritePicture(folder_ / "photos/big.png", 6400, 4800);
     Tarvel *window = Open();
     window->OnFilesDropped({(folder_ / "photos").string()});
-    ASSERT_TRUE(WaitFor([this, window] { return Shown(window->ThumbView) == 1; }));
+    ASSERT_TRUE(WaitUntil([this, window] { return Shown(window->ThumbView) == 1; }));
     Close();
     EXPECT_EQ(GThumbLoader::Alive(), 1) << "the window closed without waiting for the decode";
 }

@@ -1,13 +1,9 @@
 #include "ThumbFiles.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "gui/GuiTestApp.h"
 #include "thumbs/GThumbLoader.h"
@@ -30,19 +26,6 @@ bool WriteImage(const std::string &path, int w, int h, const char *format)
         }
     }
     return image.save(QString::fromStdString(path), format, 95);
-}
-
-bool WaitUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 ThumbFolder::ThumbFolder()

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
+#include "UiWaits.h"
 #include "core/TempDir.h"
 #include "zul/core/GColour.h"
 
@@ -16,9 +16,6 @@ COLOUR PatternAt(int x, int y);
 
 // Writes a w x h image in the pattern; format "PNG" or "JPEG".
 bool WriteImage(const std::string &path, int w, int h, const char *format = "PNG");
-
-// Handles user interface events until done() or about ms milliseconds passed.
-bool WaitUntil(const std::function<bool()> &done, int ms = 60000);
 
 class ThumbFolder : public testing::Test
 {

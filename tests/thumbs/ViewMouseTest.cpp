@@ -22,17 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs act on the popup menu or message box once it is shown.
-void WhenShown(std::function<QWidget *()> find, std::function<void(QWidget *)> act)
-{
-    QTimer::singleShot(20, [find, act] {
-        if (QWidget *shown = find())
-            act(shown);
-        else
-            WhenShown(find, act);
-    });
-}
-
 // Chooses the menu item downs steps from the top.
 void ChooseInMenu(int downs, std::function<void()> before = {})
 {
