@@ -76,6 +76,8 @@ Tarvel::~Tarvel()
         SearchWorker->Terminate();
         SearchWorker.reset();
     }
+    // A replacement stops after the file it is writing, before its page goes.
+    ReplaceWorker.reset();
     SetPulse(-1);
     WriteSettings();
     // The class object outlives the application; the icon's pixmaps must not.
@@ -319,6 +321,21 @@ int Tarvel::OnNotify(GView *ctrl, int flags)
     case IDC_TABS:
         if (flags == GTabView::PAGE_CHANGED)
             OnPosChange();
+        break;
+    case IDC_REPLACE_BROWSE:
+        ChooseReplaceFolder();
+        break;
+    case IDC_REPLACE_START:
+        StartReplace();
+        break;
+    case IDC_RESIZE_BROWSE:
+        ChooseResizeFile();
+        break;
+    case IDC_RESIZE_UNIT:
+        ShowFileLength();
+        break;
+    case IDC_RESIZE_SET:
+        SetFileSize();
         break;
     default:
         break;

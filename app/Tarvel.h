@@ -7,6 +7,7 @@
 #include "zul/core/ObjProperties.h"
 #include "zul/gui/GWindow.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,7 +71,7 @@ public:
     ObjProperties Settings;
     int Zoom = DefaultZoom;
     int ZoomIndex = -1;   // index of the checked zoom item, -1 for none
-    int FileLength = -1;  // length of the file chosen on page "Resize"
+    std::int64_t FileLength = -1;  // length of the file chosen on page "Resize"
     GMenuItem *GridItem = nullptr;
     GMenuItem *OnTopItem = nullptr;
     GMenuItem *UpdateItem = nullptr;
@@ -88,6 +89,7 @@ public:
     std::unique_ptr<GThread> SearchWorker;  // the running file search (search/)
     GView *SearchStatus = nullptr;
     GTabPage *ReplacePage = nullptr;
+    std::unique_ptr<GThread> ReplaceWorker;  // the last search and replace run (replace/)
     GTabPage *ThumbsPage = nullptr;
     GThumbView *ThumbView = nullptr;  // the thumbnail view
     std::unique_ptr<GThread> PointerWatcher;  // follows the pointer
@@ -125,4 +127,12 @@ private:
     // Flips the item's check mark, stores it under key and returns the new state.
     bool ToggleSwitch(GMenuItem *item, const char *key);
     void ChooseZoom(int index);  // index into ZoomItems
+
+    // Page "Text Search/Replace" (TarvelReplace.cpp).
+    void ChooseReplaceFolder();
+    void StartReplace();
+    // Page "Resize" (TarvelResize.cpp).
+    void ChooseResizeFile();
+    void ShowFileLength();
+    void SetFileSize();
 };

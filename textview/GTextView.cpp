@@ -135,7 +135,7 @@ bool GTextView::InsertAt(int pos, const char *data, int len)
     std::memcpy(Buffer.get() + pos, data, std::size_t(len));
     Length += len;
     Buffer[Length] = 0;
-    TextChanged();
+    TextChanged(pos, 0, len);
     return true;
 }
 
@@ -148,14 +148,14 @@ bool GTextView::DeleteAt(int pos, int len)
     std::memmove(Buffer.get() + pos, Buffer.get() + pos + len, std::size_t(Length - pos - len));
     Length -= len;
     Buffer[Length] = 0;
-    TextChanged();
+    TextChanged(pos, len, 0);
     return true;
 }
 
-void GTextView::TextChanged()
+void GTextView::TextChanged(int pos, int removed, int added)
 {
-    WrapText();
-    ScanLinks();
+    RewrapChange(pos, removed, added);
+    RescanLinks(pos, removed, added);
     SendNotify(NOTIFY_TEXT_CHANGED);
 }
 

@@ -2,9 +2,11 @@
 // wrapped at the width of the view, with web and e-mail links underlined.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "textview/GTextLine.h"
@@ -22,6 +24,32 @@ inline constexpr int NOTIFY_CARET_MOVED = 2;
 inline constexpr int NOTIFY_CODEPAGE_CHANGED = 4;
 // The id of the vertical scroll bar.
 inline constexpr int TEXTVIEW_SCROLL_ID = 1000;
+
+// Context menu commands.
+enum TextViewCommand
+{
+    TEXTVIEW_CMD_OPEN_URL = 1,
+    TEXTVIEW_CMD_NEW_EMAIL = 2,
+    TEXTVIEW_CMD_COPY = 3,
+    TEXTVIEW_CMD_CUT = 4,
+    TEXTVIEW_CMD_PASTE = 5,
+    TEXTVIEW_CMD_COPY_LINK = 6,
+    TEXTVIEW_CMD_AUTO_INDENT = 7,
+    TEXTVIEW_CMD_CODE_PAGE = 100,  // + the code page's index
+};
+
+// The string ids of the context menu's texts (ZulLoadString).
+enum TextViewString
+{
+    TEXTVIEW_STR_NEW_EMAIL = 29001,
+    TEXTVIEW_STR_AUTO_INDENT = 29002,
+    TEXTVIEW_STR_CODE_PAGE = 29003,
+    TEXTVIEW_STR_OPEN_URL = 29004,
+    TEXTVIEW_STR_COPY_LINK = 29005,
+    TEXTVIEW_STR_CUT = 29006,
+    TEXTVIEW_STR_COPY = 29007,
+    TEXTVIEW_STR_PASTE = 29008,
+};
 
 class GTextView : public GLayout, public GFindReplace
 {
@@ -72,7 +100,7 @@ public:
     // The first visible row (the vertical scroll position), 0 without a bar.
     int ScrollPos();
 
-    // Link runs, sorted by start.
+    // Link runs, sorted by start. Edits rescan only the links round the change.
     virtual void ScanLinks();
     void AddRun(std::unique_ptr<GTextStyle> run);
     GTextStyle *RunAt(int pos) const;
@@ -88,7 +116,51 @@ public:
     // with the mail composer.
     virtual void OpenLink(const char *link);
 
+    // Caret and selection. MoveCaret is the one way the caret moves: extend
+    // selects from where it was; positions outside the text are ignored.
+    void MoveCaret(int pos, bool extend, bool repaintAll);
+    int GetCaret() const { return CaretPos; }
+    int GetSelFrom() const { return SelFrom; }
+    int GetSelTo() const { return SelTo; }
+    // A selection of at least one byte.
+    bool HasSelection() const;
+    // Deletes the selected bytes; copy (when given) receives them.
+    void RemoveSelection(std::string *copy = nullptr);
+    // The text position under a view point, -1 for none.
+    int PositionAt(int x, int y);
+    // Selects the word at pos (a double click); the caret stays.
+    void SelectWordAt(int pos);
+    // kind 1: start of the next newline-delimited line, 2: start of the line
+    // holding pos, 3: end of that line.
+    int LogicalLineBound(int pos, int kind) const;
+    // Tab and Shift+Tab on a selection: indents every non-empty line it
+    // touches by a tab, or takes up to four columns of blanks off each.
+    bool ShiftLines(bool outdent);
+    bool GetKeepIndent() const { return KeepIndent; }
+    void SetKeepIndent(bool keep) { KeepIndent = keep; }
+
+    // The clipboard holds Unicode text: the selected bytes are converted
+    // from the code page, pasted text back to it ('?' for what it lacks).
+    bool CopyToClipboard();  // true without a selection (nothing to do)
+    bool CutToClipboard();   // deletes only what reached the clipboard
+    void PasteFromClipboard();
+    bool PutOnClipboard(std::string_view bytes);
+    // Every line feed as CR LF, CRs already there dropped: for a clipboard
+    // whose platform ends lines so.
+    static std::string ToCrLf(std::string_view text);
+    // A context menu text by string id (TextViewString).
+    static const char *MenuText(int id);
+
     // Event hooks.
+    bool OnKey(GKey &k) override;
+    void OnMouseClick(GMouse &m) override;
+    void OnMouseMove(GMouse &m) override;
+    int OnHitTest(int x, int y) override;
+    GMessage::Result OnEvent(GMessage *msg) override;
+    bool OnFindNext() override;
+    bool OnReplaceNext() override;
+    // Called after Enter (and on Ctrl+Enter); does nothing here.
+    virtual void OnEnterKey(GKey &k) { (void)k; }
     void OnPaint(GSurface *surface) override;
     void OnFocus(bool focus) override;
     void OnPosChange() override;
@@ -115,11 +187,40 @@ protected:
     int Capacity = 0;
 
 private:
+    // Keys.
+    bool OnCharacter(const GKey &k);
+    bool OnKeyCode(GKey &k);
+    bool OnCtrlLetter(int letter);
+    void TypeByte(char byte);
+    void TypeUtf8Byte(unsigned char byte);
+    void Backspace();
+    void Enter(GKey &k);
+    void DeleteKey(bool shift);
+    bool DeleteSelection();
+    int HomeTarget() const;
+    int RowMoveTarget(int rows) const;
+    void GoToRow();
+    // Scrolling and repainting for the caret.
+    int VisibleRows();
+    bool ScrollToRow(int index);
+    void InvalidateRow(const GTextLine &row);
+    bool RowLengthIs(int pos, int length) const;
+    // The context menu.
+    void ShowContextMenu(const GMouse &m);
+    void DoContextCommand(int id, GTextStyle *link);
+    std::string_view Text() const;
+
     bool SetText(const char *text, std::size_t length);
     bool Reallocate(int capacity);
-    void TextChanged();
+    void TextChanged(int pos, int removed, int added);
+    // Re-wraps after the bytes [pos, pos + removed) became [pos, pos + added):
+    // from the row before the change up to the first row start after it that
+    // a full wrap also has; the rows after it only move.
+    void RewrapChange(int pos, int removed, int added);
+    void RescanLinks(int pos, int removed, int added);
     void MakeLinkFont();
     void WrapRows(int available);
+    struct TextWrapMetrics Metrics(int available, std::array<int, 256> &whole) const;
     void ShowScrollBar();
     struct PaintState;
     void PaintRow(GSurface *surface, const GTextLine &row, int dy, int rowY, PaintState &state);
@@ -127,4 +228,9 @@ private:
     std::size_t SkipSelectedRuns(std::size_t index) const;
 
     std::size_t nextRun_ = 0;  // where NextRun(-1) goes on
+    std::string typedUtf8_;    // the start of a character typed as several bytes
+    // The metrics of the last wrap, so that a change re-wraps only its rows
+    // while they are the same.
+    std::array<int, 256> wrapWidths_{};
+    int wrapTab_ = 0, wrapAvailable_ = 0, wrapRowHeight_ = 0;
 };

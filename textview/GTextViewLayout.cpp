@@ -32,21 +32,83 @@ void GTextView::WrapText()
     }
 }
 
-void GTextView::WrapRows(int available)
+TextWrapMetrics GTextView::Metrics(int available, std::array<int, 256> &whole) const
 {
     const float *widths = TextFont->GetWidths();
-    std::array<int, 256> whole;
     for (int b = 0; b < 256; ++b)
-        whole[b] = int(widths[b]);
+        whole[std::size_t(b)] = int(widths[b]);
     TextWrapMetrics metrics;
     metrics.widths = whole.data();
     metrics.tabSize = TextFont->TabSize();
     metrics.available = available;
     metrics.leftMargin = LeftMargin;
     metrics.rowHeight = std::max(1, TextFont->Y("A"));
+    return metrics;
+}
+
+void GTextView::WrapRows(int available)
+{
+    TextWrapMetrics metrics = Metrics(available, wrapWidths_);
+    wrapTab_ = metrics.tabSize;
+    wrapAvailable_ = metrics.available;
+    wrapRowHeight_ = metrics.rowHeight;
     // Without memory for more rows the text shows as far as they reach.
     WrapTextRows(Buffer.get(), Length, metrics, Rows);
     RowCount = int(Rows.size());
+}
+
+void GTextView::RewrapChange(int pos, int removed, int added)
+{
+    int index = 0;
+    if (!Buffer || !TextFont || !TextFont->GetWidths() || !RowAt(pos, &index))
+    {
+        WrapText();
+        return;
+    }
+    std::array<int, 256> whole;
+    const TextWrapMetrics metrics = Metrics(GetClient().X() - LeftMargin, whole);
+    if (whole != wrapWidths_ || metrics.tabSize != wrapTab_ || metrics.available != wrapAvailable_ ||
+        metrics.rowHeight != wrapRowHeight_)
+    {
+        WrapText();
+        return;
+    }
+    // The row before the change may take in the start of its first word.
+    const auto first = Rows.begin() + std::max(0, index - 1);
+    const int delta = added - removed;
+    auto oldStop = Rows.end();
+    WrapPart part;
+    part.from = first->RowStart;
+    part.y = first->RowRect.y1;
+    part.stopAt = [&](int start) {
+        if (start < pos + added)
+            return false;
+        auto old = std::lower_bound(first, Rows.end(), start - delta,
+                                    [](const GTextLine &row, int p) { return row.RowStart < p; });
+        if (old == Rows.end() || old->RowStart != start - delta)
+            return false;
+        oldStop = old;
+        return true;
+    };
+    std::vector<GTextLine> fresh;
+    if (!WrapTextRows(Buffer.get(), Length, metrics, fresh, &part))
+    {
+        WrapText();
+        return;
+    }
+    const int dy = int(std::ptrdiff_t(fresh.size()) - (oldStop - first)) * metrics.rowHeight;
+    for (auto row = oldStop; row != Rows.end(); ++row)
+    {
+        row->RowStart += delta;
+        row->RowRect.Offset(0, dy);
+    }
+    const auto at = Rows.erase(first, oldStop);
+    Rows.insert(at, fresh.begin(), fresh.end());
+    RowCount = int(Rows.size());
+    const int width = GetClient().X();
+    ShowScrollBar();
+    if (GetClient().X() != width)
+        WrapText();  // the bar came or went: another width
 }
 
 void GTextView::ShowScrollBar()

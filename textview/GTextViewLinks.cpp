@@ -3,6 +3,8 @@
 // is a binary search: painting at the end of a long text costs what it costs
 // at the top.
 #include <algorithm>
+#include <iterator>
+#include <vector>
 #include <new>
 
 #include "textview/GTextView.h"
@@ -36,6 +38,48 @@ void GTextView::ScanLinks()
             // That link stays plain text; the scan goes on after it.
         }
     }
+}
+
+void GTextView::RescanLinks(int pos, int removed, int added)
+{
+    if (!Buffer)
+    {
+        ScanLinks();
+        return;
+    }
+    // A link lies inside one stretch of link bytes, and the scan finds the
+    // same links in a stretch whatever comes before it: only the stretch
+    // round the change is scanned again.
+    const char *text = Buffer.get();
+    int from = pos, to = pos + added;
+    while (from > 0 && IsUrlChar(static_cast<unsigned char>(text[from - 1])))
+        --from;
+    while (to < Length && IsUrlChar(static_cast<unsigned char>(text[to])))
+        ++to;
+    const int delta = added - removed;
+    auto first = std::partition_point(StyleRuns.begin(), StyleRuns.end(),
+                                      [from](const auto &s) { return s->RunStart < from; });
+    auto last = std::partition_point(first, StyleRuns.end(),
+                                     [end = to - delta](const auto &s) { return s->RunStart < end; });
+    for (auto run = last; run != StyleRuns.end(); ++run)
+        (*run)->RunStart += delta;
+    std::vector<std::unique_ptr<GTextStyle>> found;
+    LinkScanner scanner(text + from, to - from);
+    LinkSpan link;
+    while (scanner.Next(link))
+    {
+        try
+        {
+            found.push_back(std::make_unique<GUrl>(this, from + link.start, link.length, link.isEmail));
+        }
+        catch (const std::bad_alloc &)
+        {
+            // That link stays plain text; the scan goes on after it.
+        }
+    }
+    auto at = StyleRuns.erase(first, last);
+    StyleRuns.insert(at, std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    nextRun_ = 0;
 }
 
 void GTextView::AddRun(std::unique_ptr<GTextStyle> run)

@@ -20,7 +20,7 @@ int ClampToInt(std::int64_t v)
 class RowBuilder
 {
 public:
-    RowBuilder(const TextWrapMetrics &m, std::vector<GTextLine> &rows) : m_(m), rows_(rows) {}
+    RowBuilder(const TextWrapMetrics &m, std::vector<GTextLine> &rows, std::int64_t y) : m_(m), rows_(rows), y_(y) {}
 
     // Ends the row [start, end) holding width pixels.
     void Add(int start, int end, std::int64_t width)
@@ -38,17 +38,18 @@ public:
 private:
     const TextWrapMetrics &m_;
     std::vector<GTextLine> &rows_;
-    std::int64_t y_ = 0;
+    std::int64_t y_;
 };
 }  // namespace
 
-bool WrapTextRows(const char *text, int length, const TextWrapMetrics &m, std::vector<GTextLine> &rows)
+bool WrapTextRows(const char *text, int length, const TextWrapMetrics &m, std::vector<GTextLine> &rows,
+                  WrapPart *part)
 {
     if (!text || !m.widths || length < 0)
         return true;
     const int tab = std::max(1, m.tabSize);
-    RowBuilder builder(m, rows);
-    int scan = 0, rowStart = 0;
+    RowBuilder builder(m, rows, part ? part->y : 0);
+    int scan = part ? part->from : 0, rowStart = scan;
     std::int64_t x = 0;
     std::int64_t beforeSeparator = 0;  // row width up to the space or tab before the word at scan
     try
@@ -93,6 +94,11 @@ bool WrapTextRows(const char *text, int length, const TextWrapMetrics &m, std::v
                 rowStart = scan = j + 1;
             }
             x = 0;
+            if (part && part->stopAt && rowStart <= length && part->stopAt(rowStart))
+            {
+                part->stoppedAt = rowStart;
+                break;
+            }
         }
     }
     catch (const std::bad_alloc &)

@@ -60,6 +60,15 @@ TEST_F(FileSearchTest, MaskEdges)
     EXPECT_TRUE(Search({"*.none"}).empty());
 }
 
+TEST_F(FileSearchTest, LinkedFilesAddLinksToFilesButNoFolders)
+{
+    Files found;
+    EXPECT_TRUE(ZulRecursiveFileSearch(dir.Path(), {"*.cpp"}, found, true));
+    Files expected = {dir / "filelink.cpp", dir / "main.cpp", dir / "src/a.cpp", dir / "src/b.CPP",
+                      dir / "zz/last.cpp"};
+    EXPECT_EQ(found, expected) << "no dangling link, nothing through a folder link";
+}
+
 TEST_F(FileSearchTest, AppendsToTheGivenList)
 {
     Files found{"kept"};

@@ -13,14 +13,20 @@
 
 namespace
 {
-// Presses a button of the message box once it is up.
-void AnswerSoon(QMessageBox::StandardButton button)
+// Presses a button of the message box once it is up; a worker's box may take
+// a while to come.
+void AnswerWhenUp(QMessageBox::StandardButton button)
 {
-    QTimer::singleShot(30, [button] {
+    auto *look = new QTimer;
+    QObject::connect(look, &QTimer::timeout, [look, button] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
+        if (!box)
+            return;
+        look->stop();
+        look->deleteLater();
         box->button(button)->click();
     });
+    look->start(5);
 }
 
 class Asker : public GThread
@@ -58,7 +64,7 @@ TEST(ZulMsg, YesNoFromAWorker)
     for (auto [button, expected] : {std::pair(QMessageBox::Yes, IDYES), std::pair(QMessageBox::No, IDNO)})
     {
         Asker asker;
-        AnswerSoon(button);
+        AnswerWhenUp(button);
         asker.Run(true);
         while (!asker.IsExited())
             QApplication::processEvents(QEventLoop::AllEvents, 5);

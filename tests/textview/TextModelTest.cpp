@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <random>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 
 #include "TextViewTestApp.h"
 #include "WrapInvariants.h"
+#include "textview/GUrl.h"
 #include "textview/TextWrap.h"
 #include "zul/gui/GFont.h"
 #include "zul/gui/GScrollBar.h"
@@ -203,6 +207,55 @@ TEST_F(TextModelTest, DeleteAtClampsItsRange)
         EXPECT_EQ(recorder.Codes, c.done ? std::vector<int>{NOTIFY_TEXT_CHANGED} : std::vector<int>{});
         EXPECT_EQ(Check(), "");
     }
+}
+
+// The link runs as start, length and kind.
+std::vector<std::tuple<int, int, bool>> LinksOf(const TestTextView &view)
+{
+    std::vector<std::tuple<int, int, bool>> links;
+    for (const auto &run : view.StyleRuns)
+    {
+        auto *url = dynamic_cast<const GUrl *>(run.get());
+        links.emplace_back(run->RunStart, run->RunLen, url && url->IsEmail);
+    }
+    return links;
+}
+
+// Edits re-wrap only the rows and rescan only the links round the change;
+// both must be exactly what a wrap and a scan of the whole text give.
+TEST_F(TextModelTest, EditsGiveTheRowsAndLinksOfTheWholeText)
+{
+    const char *pieces[] = {"word ", "a ", "longerword ", "\n", "\t", " ", "x", "averyveryverylongwordthatfillsarow ",
+                            "\n\n", "  ", "http://a.b/c?d=e", "joe@example.org", "@", ".", "h", "ttp:/", "mail:x@y.z,"};
+    std::mt19937 random(16);
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += pieces[random() % std::size(pieces)];
+    ASSERT_TRUE(view.Name(text.c_str()));
+    for (int step = 0; step < 600; ++step)
+    {
+        const int length = view.GetLength();
+        const int pos = int(random() % std::uint32_t(length + 1));
+        if (random() % 2)
+        {
+            const char *piece = pieces[random() % std::size(pieces)];
+            ASSERT_TRUE(view.InsertAt(pos, piece, int(std::strlen(piece))));
+        }
+        else
+        {
+            view.DeleteAt(pos, int(random() % 12) + 1);
+        }
+        const std::vector<GTextLine> expected = Expected();
+        const std::vector<GTextLine> &rows = view.GetRows();
+        ASSERT_EQ(SpansOf(rows), SpansOf(expected)) << "step " << step;
+        for (std::size_t k = 0; k < rows.size(); ++k)
+            ASSERT_TRUE(rows[k].RowRect == expected[k].RowRect) << "step " << step << " row " << k;
+        ASSERT_EQ(view.GetRowCount(), int(rows.size()));
+        TestTextView whole;
+        ASSERT_TRUE(whole.Name(view.Name().c_str()));
+        ASSERT_EQ(LinksOf(view), LinksOf(whole)) << "step " << step;
+    }
+    EXPECT_EQ(Check(), "");
 }
 
 TEST_F(TextModelTest, EditsRescanLinks)

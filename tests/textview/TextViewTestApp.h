@@ -26,6 +26,7 @@ public:
     using GTextView::CaretPos;
     using GTextView::SelFrom;
     using GTextView::SelTo;
+    using GTextView::StyleRuns;
     using GTextView::TopRowY;
 };
 

@@ -37,14 +37,25 @@ unsigned char TypeOf(DIR *dir, const dirent *entry)
     struct stat info;
     if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
         return DT_UNKNOWN;
+    if (S_ISLNK(info.st_mode))
+        return DT_LNK;
     return S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+}
+
+bool LinksToFile(DIR *dir, const dirent *entry)
+{
+    struct stat info;
+    return ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
 // One walk: remembers the folders it has listed and the device it started on.
 class FolderWalk
 {
 public:
-    explicit FolderWalk(const std::vector<std::string> &masks) : masks_(masks) {}
+    FolderWalk(const std::vector<std::string> &masks, bool linkedFiles)
+        : masks_(masks), linkedFiles_(linkedFiles)
+    {
+    }
 
     // Lists one folder unless it was seen before or lies on another device.
     bool List(const std::string &path, Listing &listing)
@@ -64,7 +75,8 @@ public:
             unsigned char type = TypeOf(dir, entry);
             if (type == DT_DIR)
                 listing.folders.emplace_back(name);
-            else if (type == DT_REG && AnyMatch(masks_, name))
+            else if ((type == DT_REG || (type == DT_LNK && linkedFiles_ && LinksToFile(dir, entry))) &&
+                     AnyMatch(masks_, name))
                 listing.files.emplace_back(name);
         }
         ::closedir(dir);
@@ -84,6 +96,7 @@ private:
     }
 
     const std::vector<std::string> &masks_;
+    bool linkedFiles_;
     std::optional<std::uint64_t> device_;
     std::set<FolderId> seen_;
 };
@@ -96,11 +109,11 @@ std::string Join(const std::string &folder, const std::string &name)
 }  // namespace
 
 bool ZulRecursiveFileSearch(const std::string &folder, const std::vector<std::string> &masks,
-                            std::vector<std::string> &files)
+                            std::vector<std::string> &files, bool linkedFiles)
 {
     if (folder.empty())
         return false;
-    FolderWalk walk(masks);
+    FolderWalk walk(masks, linkedFiles);
     // An explicit stack: folder trees can be deeper than the call stack.
     std::vector<std::string> pending{folder};
     bool first = true;

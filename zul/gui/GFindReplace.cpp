@@ -102,6 +102,9 @@ void GFindReplace::Open(bool replace)
             dialog->hide();
         });
         dialog->show();
+        // Typing goes to the dialog, also where no window manager moves the focus.
+        dialog->raise();
+        dialog->activateWindow();
         findEdit->setFocus();
     });
 }

@@ -1,11 +1,13 @@
 #include "zul/gui/GUiThread.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 
 #include "zul/core/GThread.h"
@@ -71,6 +73,77 @@ struct PendingCall
         return true;
     }
 };
+
+// Counts the functions handed to Qt's queue. Qt's own queue lock is not
+// instrumented: releasing here after an event is made and acquiring before
+// one is looked at shows ThreadSanitizer the hand-over.
+std::atomic<unsigned> handedOver{0};
+
+// A function queued for the user interface thread.
+class CallEvent : public QEvent
+{
+public:
+    explicit CallEvent(std::function<void()> fn) : QEvent(Kind()), fn_(std::move(fn))
+    {
+        handedOver.fetch_add(1, std::memory_order_release);
+    }
+    // Also when the receiver goes with the event still queued: the function
+    // is then destroyed unrun.
+    ~CallEvent() override { handedOver.load(std::memory_order_acquire); }
+
+    void Run() { fn_(); }
+
+    static QEvent::Type Kind()
+    {
+        static const auto kind = QEvent::Type(QEvent::registerEventType());
+        return kind;
+    }
+
+private:
+    std::function<void()> fn_;
+};
+
+// Receives the queued functions on the user interface thread.
+class Courier : public QObject
+{
+protected:
+    bool event(QEvent *e) override
+    {
+        handedOver.load(std::memory_order_acquire);
+        if (e->type() != CallEvent::Kind())
+            return QObject::event(e);
+        static_cast<CallEvent *>(e)->Run();
+        return true;
+    }
+};
+
+// One courier for the application object that exists now; it goes with it.
+std::mutex courierMutex;
+QCoreApplication *courierApp = nullptr;
+Courier *courier = nullptr;
+
+Courier *CourierOf(QCoreApplication *app)
+{
+    std::lock_guard lock(courierMutex);
+    if (courierApp == app)
+        return courier;
+    auto *made = new Courier;
+    made->moveToThread(app->thread());
+    courierApp = app;
+    courier = made;
+    QObject::connect(app, &QObject::destroyed, [made] {
+        {
+            std::lock_guard lock(courierMutex);
+            if (courier == made)
+            {
+                courier = nullptr;
+                courierApp = nullptr;
+            }
+        }
+        delete made;
+    });
+    return made;
+}
 }  // namespace
 
 bool GUiThread::IsCurrent()
@@ -87,7 +160,7 @@ void GUiThread::Post(std::function<void()> fn)
         fn();
         return;
     }
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    QCoreApplication::postEvent(CourierOf(app), new CallEvent(std::move(fn)));
 }
 
 bool GUiThread::Call(std::function<void()> fn)

@@ -1,0 +1,117 @@
+#include "app/FileLength.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+std::int64_t UnitFactor(int unit)
+{
+    return unit <= UNIT_BYTES ? 1 : std::int64_t(1) << (10 * std::min(unit, UNIT_GB));
+}
+
+int LargestUnit(std::int64_t length)
+{
+    int unit = UNIT_BYTES;
+    while (unit < UNIT_GB && length >= UnitFactor(unit + 1))
+        ++unit;
+    return unit;
+}
+
+std::string LengthInUnit(std::int64_t length, int unit)
+{
+    char text[64];
+    if (unit == UNIT_BYTES)
+        std::snprintf(text, sizeof text, "%" PRId64, length);
+    else
+        std::snprintf(text, sizeof text, "%0.2f", double(length) / double(UnitFactor(unit)));
+    return text;
+}
+
+namespace
+{
+
+std::string_view Trimmed(std::string_view text)
+{
+    const char *blanks = " \t";
+    std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// Digits with at most one decimal mark and at least one digit.
+bool IsPlainNumber(std::string_view text, std::size_t &mark)
+{
+    mark = std::string_view::npos;
+    bool digit = false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        char c = text[i];
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if ((c == '.' || c == ',') && mark == std::string_view::npos)
+            mark = i;
+        else
+            return false;
+    }
+    return digit;
+}
+
+}  // namespace
+
+SizeParse ParseSize(std::string_view text, int unit, std::int64_t &length)
+{
+    text = Trimmed(text);
+    std::size_t mark;
+    if (!IsPlainNumber(text, mark))
+        return SizeParse::NOT_A_NUMBER;
+    std::string number(text);
+    if (mark != std::string_view::npos)
+        number[mark] = '.';
+    // Whole bytes are read exactly; a fraction of a larger unit through a double.
+    if (unit == UNIT_BYTES && mark == std::string_view::npos)
+    {
+        auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), length);
+        (void)end;
+        return error == std::errc() ? SizeParse::OK : SizeParse::TOO_LARGE;
+    }
+    double value = 0;
+    std::from_chars(number.data(), number.data() + number.size(), value);
+    double bytes = std::trunc(value * double(UnitFactor(unit)));
+    if (!std::isfinite(bytes) || bytes >= 9223372036854775808.0)
+        return SizeParse::TOO_LARGE;
+    length = std::int64_t(bytes);
+    return SizeParse::OK;
+}
+
+int SetFileLength(const std::string &path, std::int64_t length, bool &opened)
+{
+    opened = false;
+    // Only a regular file: opening a device or a FIFO can already do something.
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return errno;
+    if (!S_ISREG(info.st_mode))
+        return EINVAL;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return errno;
+    opened = true;
+    int error = 0;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode))
+        error = EINVAL;
+    else if (::ftruncate(fd, off_t(length)) != 0)
+        error = errno;
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    return error;
+}

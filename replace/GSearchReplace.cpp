@@ -1,0 +1,145 @@
+#include "replace/GSearchReplace.h"
+
+#include "replace/FileReplacer.h"
+
+#include "zul/core/TokenParser.h"
+#include "zul/core/ZulFileSearch.h"
+#include "zul/core/ZulString.h"
+#include "zul/gui/GView.h"
+#include "zul/gui/ResourceIds.h"
+#include "zul/gui/ZulMsg.h"
+
+#include <system_error>
+#include <vector>
+
+namespace
+{
+
+const char *const Title = "Text Search/Replace";
+
+std::string Reason(int error)
+{
+    return std::error_code(error, std::generic_category()).message();
+}
+
+std::string Progress(std::size_t index, std::size_t count)
+{
+    return std::to_string(index) + " of " + std::to_string(count) + " (" +
+           std::to_string(index * 100 / count) + "%)";
+}
+
+}  // namespace
+
+GSearchReplace::GSearchReplace(GView *page) : Page(page)
+{
+    Run(true);
+}
+
+GSearchReplace::~GSearchReplace()
+{
+    Terminate();
+}
+
+int GSearchReplace::Main()
+{
+    if (!Page)
+        return 0;
+    Status("Initializing...");
+    ReadParameters();
+    TokenParser tokens(Masks, " ,;");
+    std::vector<std::string> masks;
+    for (int i = 0; i < tokens.Length(); ++i)
+        masks.push_back(tokens[i]);
+    if (!ValidStr(Find) || !ValidStr(Replace) || !ValidStr(Folder) || masks.empty())
+    {
+        ZulMsg(Page, "Please fill out all the parameters for the search/replace.", Title, MB_OK);
+        Finish();
+        return 0;
+    }
+
+    Status("Searching for files...");
+    std::vector<std::string> files;
+    if (!ZulRecursiveFileSearch(Folder, masks, files, true) || files.empty())
+    {
+        ZulMsg(Page, "No files matched the criteria.", Title, MB_OK);
+        Finish();
+        return 0;
+    }
+    FileReplacer replacer({Find, Replace, WholeWords, MatchCase}, MakeBackups, BackupExt);
+    for (std::size_t i = 0; i < files.size() && !StopRequested(); ++i)
+    {
+        Status(Progress(i, files.size()));
+        if (!ProcessFile(replacer, files[i]))
+            break;
+    }
+    Finish();
+    return 0;
+}
+
+void GSearchReplace::ReadParameters()
+{
+    Find = Page->GetCtrlName(IDC_REPLACE_FIND).value_or("");
+    Replace = Page->GetCtrlName(IDC_REPLACE_WITH).value_or("");
+    WholeWords = Page->GetCtrlValue(IDC_REPLACE_WHOLE_WORDS) != 0;
+    MatchCase = Page->GetCtrlValue(IDC_REPLACE_MATCH_CASE) != 0;
+    Folder = Page->GetCtrlName(IDC_REPLACE_FOLDER).value_or("");
+    Masks = Page->GetCtrlName(IDC_REPLACE_MASKS).value_or("");
+    MakeBackups = Page->GetCtrlValue(IDC_REPLACE_BACKUP) != 0;
+    BackupExt = Page->GetCtrlName(IDC_REPLACE_BACKUP_EXT).value_or("");
+}
+
+void GSearchReplace::Status(const std::string &text)
+{
+    Page->SetCtrlName(IDC_REPLACE_STATUS, text.c_str());
+}
+
+bool GSearchReplace::ProcessFile(FileReplacer &replacer, const std::string &path)
+{
+    FileResult result = replacer.Process(path);
+    switch (result.Outcome)
+    {
+    case FileOutcome::UNCHANGED:
+    case FileOutcome::REPLACED:
+    case FileOutcome::SEEN:
+        return true;
+    case FileOutcome::ZERO_BYTE:
+        ++zeroByteFiles_;
+        return true;
+    case FileOutcome::CANNOT_OPEN:
+        return KeepGoing("Couldn't open '%s' with read/write access. Keep going?", path);
+    case FileOutcome::CANNOT_READ:
+        return KeepGoing("Error reading '%s' into memory.\nFile was not processed. Keep going?", path);
+    case FileOutcome::BACKUP_FAILED:
+        return KeepGoing("Couldn't write the backup '%s'. Keep going?", result.Backup);
+    case FileOutcome::WRITE_FAILED:
+        WriteFailed(path, result);
+        return false;
+    }
+    return false;
+}
+
+bool GSearchReplace::KeepGoing(const char *format, const std::string &path)
+{
+    return ZulMsg(Page, format, Title, MB_YESNO, path.c_str()) == IDYES;
+}
+
+void GSearchReplace::WriteFailed(const std::string &path, const FileResult &result)
+{
+    if (result.KeptCopy.empty())
+        ZulMsg(Page, "Couldn't write '%s': %s.\nThe file is unchanged.", Title, MB_OK, path.c_str(),
+               Reason(result.Error).c_str());
+    else
+        ZulMsg(Page, "Couldn't write '%s': %s.\nIts old content is kept in '%s'.", Title, MB_OK, path.c_str(),
+               Reason(result.Error).c_str(), result.KeptCopy.c_str());
+}
+
+void GSearchReplace::Finish()
+{
+    std::string status = "Idle";
+    if (zeroByteFiles_ == 1)
+        status += " (1 file holding a zero byte was left unchanged)";
+    else if (zeroByteFiles_ > 1)
+        status += " (" + std::to_string(zeroByteFiles_) + " files holding a zero byte were left unchanged)";
+    Status(status);
+    Page->SetCtrlEnabled(IDC_REPLACE_START, true);
+}

@@ -1,0 +1,140 @@
+#include "replace/ReplaceText.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+namespace
+{
+
+bool IsLetter(unsigned char c)
+{
+    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+
+unsigned char Fold(unsigned char c)
+{
+    return IsLetter(c) ? c | 0x20 : c;
+}
+
+bool EqualFolded(const char *a, const char *b, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        if (Fold(static_cast<unsigned char>(a[i])) != Fold(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+// The next place of one byte at or after from, remembered, so that looking for
+// two bytes in turn stays linear however rare one of them is.
+class ByteCursor
+{
+public:
+    ByteCursor(std::string_view text, char byte) : text_(text), byte_(byte) {}
+
+    std::size_t NextFrom(std::size_t from)
+    {
+        if (from > found_ || !valid_)
+        {
+            const void *hit = from < text_.size() ? memchr(text_.data() + from, byte_, text_.size() - from) : nullptr;
+            found_ = hit ? std::size_t(static_cast<const char *>(hit) - text_.data()) : std::string_view::npos;
+            valid_ = true;
+        }
+        return found_;
+    }
+
+private:
+    std::string_view text_;
+    char byte_;
+    std::size_t found_ = 0;
+    bool valid_ = false;
+};
+
+// Finds occurrences of a needle in one text.
+class Finder
+{
+public:
+    Finder(std::string_view text, const ReplaceOptions &options)
+        : text_(text), needle_(options.Find), matchCase_(options.MatchCase),
+          twoCases_(!matchCase_ && IsLetter(static_cast<unsigned char>(needle_[0]))),
+          lower_(text, char(Fold(static_cast<unsigned char>(needle_[0])))),
+          upper_(text, char(Fold(static_cast<unsigned char>(needle_[0])) & ~0x20))
+    {
+    }
+
+    std::size_t Next(std::size_t from)
+    {
+        if (matchCase_)
+        {
+            if (from > text_.size())
+                return std::string_view::npos;
+            const void *hit = memmem(text_.data() + from, text_.size() - from, needle_.data(), needle_.size());
+            return hit ? std::size_t(static_cast<const char *>(hit) - text_.data()) : std::string_view::npos;
+        }
+        while (true)
+        {
+            std::size_t at = lower_.NextFrom(from);
+            if (twoCases_)
+                at = std::min(at, upper_.NextFrom(from));
+            if (at == std::string_view::npos || text_.size() - at < needle_.size())
+                return std::string_view::npos;
+            if (EqualFolded(text_.data() + at + 1, needle_.data() + 1, needle_.size() - 1))
+                return at;
+            from = at + 1;
+        }
+    }
+
+private:
+    std::string_view text_;
+    std::string_view needle_;
+    bool matchCase_;
+    bool twoCases_;  // the first byte is a letter: look for both of its cases
+    ByteCursor lower_, upper_;
+};
+
+bool Bounded(std::string_view text, std::size_t at, std::size_t length)
+{
+    bool before = at > 0 && IsWordByte(static_cast<unsigned char>(text[at - 1]));
+    bool after = at + length < text.size() && IsWordByte(static_cast<unsigned char>(text[at + length]));
+    return !before && !after;
+}
+
+}  // namespace
+
+std::int64_t ReplaceAll(std::string_view text, const ReplaceOptions &options, std::string &out, std::size_t limit)
+{
+    if (options.Find.empty())
+        return 0;
+    const std::size_t findLength = options.Find.size();
+    Finder finder(text, options);
+    std::int64_t count = 0;
+    std::size_t copied = 0;  // text before this is in out
+    std::size_t at = finder.Next(0);
+    const std::size_t start = out.size();
+    while (at != std::string_view::npos)
+    {
+        if (!options.WholeWords || Bounded(text, at, findLength))
+        {
+            if (out.size() - start + (at - copied) + options.Replace.size() > limit)
+                return -1;
+            out.append(text.substr(copied, at - copied));
+            out.append(options.Replace);
+            ++count;
+            copied = at + findLength;
+            at = finder.Next(copied);
+        }
+        else
+        {
+            at = finder.Next(at + 1);
+        }
+    }
+    if (count > 0)
+    {
+        if (out.size() - start + (text.size() - copied) > limit)
+            return -1;
+        out.append(text.substr(copied));
+    }
+    return count;
+}

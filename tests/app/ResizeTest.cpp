@@ -1,0 +1,270 @@
+// Page "Resize": the length shown in a unit, the typed size read strictly,
+// the question, and the length set without ever cutting the file on opening.
+#include "app/FileLength.h"
+#include "app/TarvelFixture.h"
+
+#include "core/TempDir.h"
+#include "core/Unprivileged.h"
+
+#include "zul/gui/GCombo.h"
+#include "zul/gui/ResourceIds.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <deque>
+#include <fstream>
+
+namespace {
+
+constexpr std::int64_t GB = std::int64_t(1) << 30;
+
+TEST(FileLength, ShownInTheLargestFittingUnit)
+{
+    struct ShowCase
+    {
+        std::int64_t length;
+        int unit;
+        const char *text;
+    };
+    const ShowCase cases[] = {
+        {0, 0, "0"}, {1023, 0, "1023"}, {1024, 1, "1.00"}, {1536, 1, "1.50"},
+        {1572864, 2, "1.50"}, {5 * GB, 3, "5.00"}, {4096 * GB, 3, "4096.00"},
+    };
+    for (const ShowCase &c : cases) {
+        EXPECT_EQ(LargestUnit(c.length), c.unit) << c.length;
+        EXPECT_EQ(LengthInUnit(c.length, c.unit), c.text) << c.length;
+    }
+    EXPECT_EQ(LengthInUnit(1536, 0), "1536");
+}
+
+TEST(FileLength, TypedSizesAreReadStrictly)
+{
+    struct ParseCase
+    {
+        const char *text;
+        int unit;
+        SizeParse result;
+        std::int64_t length;
+    };
+    const ParseCase cases[] = {
+        {"2", 2, SizeParse::OK, 2097152},
+        {"0.3", 1, SizeParse::OK, 307},
+        {"1.5", 3, SizeParse::OK, 1610612736},
+        {"1,5", 3, SizeParse::OK, 1610612736},
+        {"4.5", 3, SizeParse::OK, 4831838208},
+        {" 12 ", 0, SizeParse::OK, 12},
+        {"1.9", 0, SizeParse::OK, 1},
+        {"0", 0, SizeParse::OK, 0},
+        {"9223372036854775807", 0, SizeParse::OK, INT64_MAX},
+        {"9223372036854775808", 0, SizeParse::TOO_LARGE, 0},
+        {"8589934592", 3, SizeParse::TOO_LARGE, 0},
+        {"12abc", 0, SizeParse::NOT_A_NUMBER, 0},
+        {"-3", 1, SizeParse::NOT_A_NUMBER, 0},
+        {"+3", 1, SizeParse::NOT_A_NUMBER, 0},
+        {"nan", 3, SizeParse::NOT_A_NUMBER, 0},
+        {"inf", 3, SizeParse::NOT_A_NUMBER, 0},
+        {"1e3", 0, SizeParse::NOT_A_NUMBER, 0},
+        {"1.2.3", 1, SizeParse::NOT_A_NUMBER, 0},
+        {"1 000", 0, SizeParse::NOT_A_NUMBER, 0},
+        {"", 0, SizeParse::NOT_A_NUMBER, 0},
+        {".", 1, SizeParse::NOT_A_NUMBER, 0},
+    };
+    // The decimal mark must not depend on the locale: try one that writes ",".
+    const char *previous = std::setlocale(LC_NUMERIC, nullptr);
+    std::string restore = previous ? previous : "C";
+    for (const char *locale : {"C", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        if (!std::setlocale(LC_NUMERIC, locale))
+            continue;
+        for (const ParseCase &c : cases) {
+            std::int64_t length = 0;
+            EXPECT_EQ(ParseSize(c.text, c.unit, length), c.result) << c.text << " in " << locale;
+            if (c.result == SizeParse::OK) {
+                EXPECT_EQ(length, c.length) << c.text << " in " << locale;
+            }
+        }
+    }
+    std::setlocale(LC_NUMERIC, restore.c_str());
+}
+
+TEST(FileLength, OnlyARegularFileIsResizedAndNeverCutByOpening)
+{
+    TempDir dir;
+    std::string file = dir.Write("a.bin", "0123456789");
+    bool opened = false;
+    EXPECT_EQ(SetFileLength(file, std::int64_t(1) << 62, opened), EFBIG);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(TempDir::Contents(file), "0123456789") << "a failed size leaves the content";
+
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
+    EXPECT_EQ(SetFileLength(dir / "fifo", 0, opened), EINVAL);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(SetFileLength(dir / "missing", 0, opened), ENOENT);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing")) << "never created";
+
+    std::filesystem::create_symlink(file, dir / "link");
+    EXPECT_EQ(SetFileLength(dir / "link", 4, opened), 0);
+    EXPECT_EQ(TempDir::Contents(file), "0123");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    EXPECT_TRUE(AsUnprivileged([&] {
+        bool tried = true;
+        return SetFileLength(file, 0, tried) == EACCES && !tried;
+    }));
+    EXPECT_EQ(TempDir::Contents(file), "0123");
+}
+
+// The page through the window, with the chooser and the message boxes answered.
+class ResizePageTest : public TarvelFixture
+{
+protected:
+    void SetUp() override
+    {
+        TarvelFixture::SetUp();
+        window = Open();
+        units = dynamic_cast<GCombo *>(window->FindControl(IDC_RESIZE_UNIT));
+        ASSERT_NE(units, nullptr);
+        QObject::connect(&poll, &QTimer::timeout, [this] { AnswerBox(); });
+        poll.start(10);
+    }
+    void TearDown() override
+    {
+        poll.stop();
+        TarvelFixture::TearDown();
+    }
+
+    void Choose(const std::string &path)
+    {
+        QTimer::singleShot(50, [path] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(QString::fromStdString(path));
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        Notify(IDC_RESIZE_BROWSE);
+    }
+    void Notify(int id) { window->OnNotify(window->FindControl(id), 0); }
+    std::string Shown() { return window->GetCtrlName(IDC_RESIZE_SIZE).value_or("?"); }
+    void Set(const char *size, int unit)
+    {
+        window->SetCtrlName(IDC_RESIZE_SIZE, size);
+        units->Index(unit);
+        Notify(IDC_RESIZE_SET);
+    }
+
+    void AnswerBox()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        texts.push_back(box->text().toStdString());
+        EXPECT_EQ(box->windowTitle().toStdString(), "Tarvel");
+        QMessageBox::StandardButton answer = QMessageBox::Ok;
+        if (!answers.empty()) {
+            answer = answers.front();
+            answers.pop_front();
+        }
+        QAbstractButton *button = box->button(answer);
+        if (!button)
+            button = box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok) : box->button(QMessageBox::No);
+        if (button)
+            button->click();
+    }
+
+    Tarvel *window = nullptr;
+    GCombo *units = nullptr;
+    TempDir dir;
+    QTimer poll;
+    std::deque<QMessageBox::StandardButton> answers;
+    std::vector<std::string> texts;
+};
+
+TEST_F(ResizePageTest, UnitChangesConvertTheChosenLength)
+{
+    Notify(IDC_RESIZE_UNIT);
+    EXPECT_EQ(Shown(), "") << "no file chosen yet";
+    std::string file = dir.Write("a.bin", std::string(1536, 'a'));
+    Choose(file);
+    EXPECT_EQ(window->GetCtrlName(IDC_RESIZE_FILE), file);
+    EXPECT_EQ(window->FileLength, 1536);
+    EXPECT_EQ(units->Index(), 1);
+    EXPECT_EQ(Shown(), "1.50");
+    units->Index(0);
+    Notify(IDC_RESIZE_UNIT);
+    EXPECT_EQ(Shown(), "1536");
+}
+
+TEST_F(ResizePageTest, SparseFileOfFiveGigabytesIsCutToTheAskedLength)
+{
+    std::string file = dir.Write("big.bin", "start");
+    ASSERT_EQ(::truncate(file.c_str(), 5 * GB), 0);
+    Choose(file);
+    EXPECT_EQ(Shown(), "5.00");
+    EXPECT_EQ(units->Index(), 3);
+
+    answers = {QMessageBox::No, QMessageBox::Yes};
+    Set("4.5", 3);
+    EXPECT_EQ(std::filesystem::file_size(file), std::uintmax_t(5 * GB)) << "No leaves the file";
+    Set("4,5", 3);
+    std::string question = "Do you really want to set the size of '" + file + "'\nto 4831838208 bytes (4.5 GB)?";
+    EXPECT_EQ(texts, (std::vector<std::string>{question, question}));
+    EXPECT_EQ(std::filesystem::file_size(file), 4831838208u);
+    char start[5] = {};
+    std::ifstream(file, std::ios::binary).read(start, 5);
+    EXPECT_EQ(std::string(start, 5), "start");
+    EXPECT_EQ(window->FileLength, 4831838208) << "read again after setting";
+}
+
+TEST_F(ResizePageTest, RefusedSizesAskNothing)
+{
+    std::string file = dir.Write("a.txt", "keep me");
+    Choose(file);
+    struct RefusedCase
+    {
+        const char *size;
+        int unit;
+        std::string text;
+    };
+    const RefusedCase cases[] = {
+        {"12abc", 0, "'12abc' is not a size.\nType a number such as 12, 1.5 or 1,5."},
+        {"-3", 1, "'-3' is not a size.\nType a number such as 12, 1.5 or 1,5."},
+        {"nan", 3, "'nan' is not a size.\nType a number such as 12, 1.5 or 1,5."},
+        {"", 0, "'' is not a size.\nType a number such as 12, 1.5 or 1,5."},
+        {"9000000000", 3, "'9000000000' GB is too large for the size of a file."},
+    };
+    for (const RefusedCase &c : cases) {
+        texts.clear();
+        answers = {QMessageBox::Yes};  // would confirm a question, were one asked
+        Set(c.size, c.unit);
+        EXPECT_EQ(texts, std::vector<std::string>{c.text});
+    }
+    EXPECT_EQ(TempDir::Contents(file), "keep me");
+}
+
+TEST_F(ResizePageTest, FailuresAreReportedWithTheirReason)
+{
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
+    std::string file = dir.Write("a.txt", "keep me");
+    Choose(file);
+    window->SetCtrlName(IDC_RESIZE_FILE, (dir / "fifo").c_str());
+    answers = {QMessageBox::Yes, QMessageBox::Ok};
+    Set("0", 0);
+    window->SetCtrlName(IDC_RESIZE_FILE, file.c_str());
+    answers = {QMessageBox::Yes, QMessageBox::Ok};
+    Set("4194304", 3);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[1], "Couldn't open '" + (dir / "fifo") + "' for writing.\nOnly the size of a regular file can be set.");
+    EXPECT_EQ(texts[3], "Couldn't set the size of '" + file + "'.\nFile too large.");
+    EXPECT_EQ(TempDir::Contents(file), "keep me");
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// A user's file is never lost: each case runs in a real folder, and after it
+// the file holds either its old content or the whole new one.
+#include "replace/FileReplacer.h"
+
+#include "core/TempDir.h"
+#include "core/Unprivileged.h"
+#include "replace/Tmpfs.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+const std::string OldText = "int count = 0; // count\n";
+const std::string NewText = "int total = 0; // total\n";
+
+FileReplacer Replacer(bool backups = false, const std::string &ext = ".bak")
+{
+    return FileReplacer({"count", "total", true, true}, backups, ext);
+}
+
+// The names in a folder, sorted: no temporary file may be left behind.
+std::vector<std::string> Names(const std::string &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct stat Stat(const std::string &path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+TEST(FileReplacer, RewritesAndKeepsModeOwnerAndGroup)
+{
+    TempDir dir;
+    std::string file = dir.Write("a.h", OldText);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(file.c_str(), 1234, 5678), 0);
+    }
+    FileReplacer replacer = Replacer();
+    FileResult result = replacer.Process(file);
+    EXPECT_EQ(result.Outcome, FileOutcome::REPLACED);
+    EXPECT_EQ(result.Count, 2);
+    EXPECT_EQ(TempDir::Contents(file), NewText);
+    struct stat info = Stat(file);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(info.st_uid, 1234u);
+        EXPECT_EQ(info.st_gid, 5678u);
+    }
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.h"});
+}
+
+TEST(FileReplacer, NoOccurrenceKeepsTheFileItsTimeAndMakesNoBackup)
+{
+    TempDir dir;
+    std::string file = dir.Write("a.h", "nothing to see\n");
+    struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+    FileReplacer replacer = Replacer(true);
+    EXPECT_EQ(replacer.Process(file).Outcome, FileOutcome::UNCHANGED);
+    EXPECT_EQ(Stat(file).st_mtim.tv_sec, 1000000000);
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.h"});
+}
+
+TEST(FileReplacer, BackupHoldsTheOldContent)
+{
+    TempDir dir;
+    std::string file = dir.Write("a.h", OldText);
+    dir.Write("a.h.orig", "an older backup");
+    FileReplacer replacer = Replacer(true, ".orig");
+    EXPECT_EQ(replacer.Process(file).Outcome, FileOutcome::REPLACED);
+    EXPECT_EQ(TempDir::Contents(file), NewText);
+    EXPECT_EQ(TempDir::Contents(file + ".orig"), OldText);
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a.h", "a.h.orig"}));
+}
+
+TEST(FileReplacer, BackupThatCannotBeWrittenLeavesTheFile)
+{
+    TempDir dir;
+    std::string file = dir.Write("a.h", OldText);
+    dir.Write("b.h", OldText);
+    fs::create_directory(dir / "b.h.bak");  // a folder where the backup should go
+    FileReplacer empty = Replacer(true, "");
+    FileResult result = empty.Process(file);
+    EXPECT_EQ(result.Outcome, FileOutcome::BACKUP_FAILED) << "an empty extension names the file itself";
+    EXPECT_EQ(result.Backup, file);
+    FileReplacer replacer = Replacer(true);
+    EXPECT_EQ(replacer.Process(dir / "b.h").Outcome, FileOutcome::BACKUP_FAILED);
+    EXPECT_EQ(TempDir::Contents(file), OldText);
+    EXPECT_EQ(TempDir::Contents(dir / "b.h"), OldText);
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a.h", "b.h", "b.h.bak"}));
+}
+
+TEST(FileReplacer, BackupReplacesALinkInsteadOfWritingThroughIt)
+{
+    TempDir dir;
+    std::string file = dir.Write("a.h", OldText);
+    std::string other = dir.Write("other.txt", "precious");
+    fs::create_symlink(other, dir / "a.h.bak");
+    FileReplacer replacer = Replacer(true);
+    EXPECT_EQ(replacer.Process(file).Outcome, FileOutcome::REPLACED);
+    EXPECT_EQ(TempDir::Contents(other), "precious");
+    EXPECT_FALSE(fs::is_symlink(dir / "a.h.bak"));
+    EXPECT_EQ(TempDir::Contents(dir / "a.h.bak"), OldText);
+}
+
+TEST(FileReplacer, SymbolicLinkRewritesItsTargetAndStaysALink)
+{
+    TempDir dir;
+    std::string target = dir.Write("real/a.h", OldText);
+    fs::create_directory(dir / "links");
+    fs::create_symlink("../real/a.h", dir / "links/a.h");
+    FileReplacer replacer = Replacer();
+    EXPECT_EQ(replacer.Process(dir / "links/a.h").Outcome, FileOutcome::REPLACED);
+    EXPECT_TRUE(fs::is_symlink(dir / "links/a.h"));
+    EXPECT_EQ(TempDir::Contents(target), NewText);
+    EXPECT_EQ(replacer.Process(target).Outcome, FileOutcome::SEEN) << "the same file twice";
+    EXPECT_EQ(Names(dir / "real"), std::vector<std::string>{"a.h"});
+}
+
+TEST(FileReplacer, HardLinksStayOneFile)
+{
+    TempDir dir;
+    std::string a = dir.Write("a.h", OldText);
+    fs::create_hard_link(a, dir / "b.h");
+    ino_t inode = Stat(a).st_ino;
+    FileReplacer replacer = Replacer();
+    EXPECT_EQ(replacer.Process(a).Outcome, FileOutcome::REPLACED);
+    EXPECT_EQ(replacer.Process(dir / "b.h").Outcome, FileOutcome::SEEN);
+    EXPECT_EQ(Stat(a).st_ino, inode);
+    EXPECT_EQ(Stat(a).st_nlink, 2u);
+    EXPECT_EQ(TempDir::Contents(dir / "b.h"), NewText);
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a.h", "b.h"}));
+}
+
+TEST(FileReplacer, ZeroByteFileIsLeftUnchanged)
+{
+    TempDir dir;
+    std::string bytes = "count\0count"s;
+    std::string file = dir.Write("a.h", bytes);
+    FileReplacer replacer = Replacer();
+    EXPECT_EQ(replacer.Process(file).Outcome, FileOutcome::ZERO_BYTE);
+    EXPECT_EQ(TempDir::Contents(file), bytes);
+}
+
+TEST(FileReplacer, TooLargeFileIsNotRead)
+{
+    TempDir dir;
+    std::string file = dir.Write("a.h", OldText);
+    FileReplacer small({"count", "total", false, true}, false, ".bak", 10);
+    EXPECT_EQ(small.Process(file).Outcome, FileOutcome::CANNOT_READ);
+    // Nor is one whose new content would outgrow the limit.
+    FileReplacer growing({"c", std::string(100, 'c'), false, true}, false, ".bak", 64);
+    EXPECT_EQ(growing.Process(file).Outcome, FileOutcome::CANNOT_READ);
+    EXPECT_EQ(TempDir::Contents(file), OldText);
+}
+
+TEST(FileReplacer, ReadOnlyFileIsRefusedEvenWithoutOccurrence)
+{
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    std::string file = dir.Write("a.h", OldText);
+    std::string plain = dir.Write("b.h", "nothing");
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(plain.c_str(), 0444), 0);
+    EXPECT_TRUE(AsUnprivileged([&] {
+        FileReplacer replacer = Replacer();
+        return replacer.Process(file).Outcome == FileOutcome::CANNOT_OPEN &&
+               replacer.Process(plain).Outcome == FileOutcome::CANNOT_OPEN;
+    }));
+    EXPECT_EQ(TempDir::Contents(file), OldText);
+}
+
+TEST(FileReplacer, ReadOnlyFileSystemIsRefused)
+{
+    Tmpfs disk;
+    SKIP_UNLESS_MOUNTED(disk);
+    std::ofstream(disk / "a.h") << OldText;
+    ASSERT_TRUE(disk.ReadOnly());
+    FileReplacer replacer = Replacer();
+    EXPECT_EQ(replacer.Process(disk / "a.h").Outcome, FileOutcome::CANNOT_OPEN);
+}
+
+// A full disk while the new content, the backup or the copy of a linked file is written.
+TEST(FileReplacer, FullDiskLeavesEveryFileIntact)
+{
+    struct FullCase
+    {
+        const char *name;
+        bool backups, hardLink;
+        std::size_t spare;  // bytes left free
+        FileOutcome outcome;
+    };
+    const FullCase cases[] = {
+        {"rewrite, no room", false, false, 0, FileOutcome::WRITE_FAILED},
+        {"rewrite, room for part", false, false, 16384, FileOutcome::WRITE_FAILED},
+        {"backup, no room", true, false, 0, FileOutcome::BACKUP_FAILED},
+        {"backup, room for part", true, false, 4096, FileOutcome::BACKUP_FAILED},
+        {"hard link, no room for the copy", false, true, 0, FileOutcome::WRITE_FAILED},
+        {"hard link, no room to grow", false, true, 40960, FileOutcome::WRITE_FAILED},
+    };
+    for (const FullCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Tmpfs disk;
+        SKIP_UNLESS_MOUNTED(disk);
+        std::string old;
+        for (int i = 0; i < 1200; ++i)
+            old += "count ";  // 7200 bytes that grow to 7200 + 1200 * 100
+        std::string file = disk / "a.h";
+        std::ofstream(file) << old;
+        if (c.hardLink)
+            fs::create_hard_link(file, disk / "b.h");
+        disk.Fill(c.spare);
+        auto before = Names(disk.Path());
+        FileReplacer replacer({"count", std::string(105, 't'), true, true}, c.backups, ".bak");
+        FileResult result = replacer.Process(file);
+        EXPECT_EQ(result.Outcome, c.outcome);
+        EXPECT_NE(result.Error, 0);
+        EXPECT_TRUE(result.KeptCopy.empty());
+        EXPECT_EQ(TempDir::Contents(file), old);
+        EXPECT_EQ(Names(disk.Path()), before);
+        if (c.hardLink) {
+            EXPECT_EQ(Stat(file).st_nlink, 2u);
+        }
+    }
+}
+
+TEST(FileReplacer, HardLinkedFileShrinksInPlaceOnAFullDisk)
+{
+    Tmpfs disk;
+    SKIP_UNLESS_MOUNTED(disk);
+    std::string file = disk / "a.h";
+    std::ofstream(file) << OldText;
+    fs::create_hard_link(file, disk / "b.h");
+    disk.Fill(4096);  // room for the copy of the old content only
+    FileReplacer replacer({"count", "n", true, true}, false, ".bak");
+    EXPECT_EQ(replacer.Process(file).Outcome, FileOutcome::REPLACED);
+    EXPECT_EQ(TempDir::Contents(disk / "b.h"), "int n = 0; // n\n");
+}
+
+}  // namespace

@@ -1,0 +1,324 @@
+// The replacement as the user runs it from page "Text Search/Replace": the
+// controls, the start button, the questions and messages, closing the window.
+#include "app/TarvelFixture.h"
+
+#include "core/TempDir.h"
+#include "replace/Tmpfs.h"
+
+#include "zul/core/GThread.h"
+#include "zul/gui/GApp.h"
+#include "zul/gui/GTabPage.h"
+#include "zul/gui/ResourceIds.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Box
+{
+    std::string title, text, status;  // status: the page's status label while it was up
+    bool operator==(const Box &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Box &box)
+{
+    return out << "{" << box.title << " | " << box.text << " | " << box.status << "}";
+}
+
+class ReplaceWindowTest : public TarvelFixture
+{
+protected:
+    void SetUp() override
+    {
+        TarvelFixture::SetUp();
+        window = Open();
+        page = window->ReplacePage;
+        ASSERT_NE(page, nullptr);
+        page->SetCtrlName(IDC_REPLACE_FOLDER, files.Path().c_str());
+        // Answers message boxes as they come up, with the next of answers.
+        QObject::connect(&poll, &QTimer::timeout, [this] { AnswerBox(); });
+        poll.start(10);
+    }
+
+    void TearDown() override
+    {
+        poll.stop();
+        TarvelFixture::TearDown();
+    }
+
+    void Fill(const char *find, const char *replace, const char *masks = "*.txt")
+    {
+        page->SetCtrlName(IDC_REPLACE_FIND, find);
+        page->SetCtrlName(IDC_REPLACE_WITH, replace);
+        page->SetCtrlName(IDC_REPLACE_MASKS, masks);
+    }
+
+    QPushButton *StartButton()
+    {
+        GView *start = page->FindControl(IDC_REPLACE_START);
+        return start ? qobject_cast<QPushButton *>(start->Handle()) : nullptr;
+    }
+
+    // Presses start as the user does and waits for the run to end.
+    void Run()
+    {
+        ASSERT_NE(StartButton(), nullptr);
+        StartButton()->click();
+        EXPECT_FALSE(page->GetCtrlEnabled(IDC_REPLACE_START)) << "disabled before the press returns";
+        WaitForTheRun();
+    }
+
+    void WaitForTheRun()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!(window->ReplaceWorker && window->ReplaceWorker->IsExited()) && timer.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(window->ReplaceWorker && window->ReplaceWorker->IsExited());
+        ProcessEvents();
+    }
+
+    std::string Status() { return page->GetCtrlName(IDC_REPLACE_STATUS).value_or("?"); }
+
+    void AnswerBox()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString(), Status()});
+        QMessageBox::StandardButton answer = QMessageBox::Ok;
+        if (!answers.empty()) {
+            answer = answers.front();
+            answers.pop_front();
+        }
+        if (QAbstractButton *button = box->button(answer))
+            button->click();
+        else
+            box->reject();
+    }
+
+    Tarvel *window = nullptr;
+    GTabPage *page = nullptr;
+    TempDir files;
+    QTimer poll;
+    std::deque<QMessageBox::StandardButton> answers;
+    std::vector<Box> boxes;
+};
+
+const char *const Title = "Text Search/Replace";
+
+TEST_F(ReplaceWindowTest, ReplacesInEveryMatchingFileWithBackups)
+{
+    files.Write("a.cpp", "old\n");
+    files.Write("sub/b.h", "old old\n");
+    files.Write("sub/c.txt", "(old)\n");
+    files.Write("d.md", "old\n");
+    Fill("old", "new", "*.cpp;*.h,*.txt");
+    page->SetCtrlValue(IDC_REPLACE_BACKUP, 1);
+    Run();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Status(), "Idle");
+    EXPECT_TRUE(page->GetCtrlEnabled(IDC_REPLACE_START));
+    EXPECT_EQ(TempDir::Contents(files / "a.cpp"), "new\n");
+    EXPECT_EQ(TempDir::Contents(files / "sub/b.h"), "new new\n");
+    EXPECT_EQ(TempDir::Contents(files / "sub/c.txt"), "(new)\n");
+    EXPECT_EQ(TempDir::Contents(files / "d.md"), "old\n");
+    EXPECT_EQ(TempDir::Contents(files / "sub/b.h.bak"), "old old\n");
+}
+
+TEST_F(ReplaceWindowTest, MessagesEndTheRun)
+{
+    files.Write("a.txt", "x");
+    struct MessageCase
+    {
+        const char *find, *replace, *masks, *folder;
+        const char *text;
+    };
+    const MessageCase cases[] = {
+        {"", "new", "*.txt", nullptr, "Please fill out all the parameters for the search/replace."},
+        {"old", "", "*.txt", nullptr, "Please fill out all the parameters for the search/replace."},
+        {"old", "new", " ;, ", nullptr, "Please fill out all the parameters for the search/replace."},
+        {"old", "new", "*.txt", "", "Please fill out all the parameters for the search/replace."},
+        {"old", "new", "*.none", nullptr, "No files matched the criteria."},
+        {"old", "new", "*.txt", "/no/such/folder", "No files matched the criteria."},
+    };
+    for (const MessageCase &c : cases) {
+        boxes.clear();
+        Fill(c.find, c.replace, c.masks);
+        page->SetCtrlName(IDC_REPLACE_FOLDER, c.folder ? c.folder : files.Path().c_str());
+        Run();
+        EXPECT_EQ(boxes.size(), 1u);
+        if (!boxes.empty()) {
+            EXPECT_EQ(boxes[0].title, Title);
+            EXPECT_EQ(boxes[0].text, c.text);
+        }
+        EXPECT_EQ(Status(), "Idle");
+        EXPECT_TRUE(page->GetCtrlEnabled(IDC_REPLACE_START));
+    }
+}
+
+// Backups that cannot be written (a folder sits where each should go):
+// Yes goes on with the next file, No ends the run.
+TEST_F(ReplaceWindowTest, KeepGoingQuestionsAnsweredYesAndNo)
+{
+    for (const char *name : {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}) {
+        files.Write(name, "old");
+        fs::create_directory(files / (std::string(name) + ".bak"));
+    }
+    Fill("old", "new");
+    page->SetCtrlValue(IDC_REPLACE_BACKUP, 1);
+    answers = {QMessageBox::Yes, QMessageBox::No};
+    Run();
+    auto question = [&](const char *name, const char *status) {
+        return Box{Title, "Couldn't write the backup '" + (files / name) + ".bak'. Keep going?", status};
+    };
+    EXPECT_EQ(boxes, (std::vector<Box>{question("1.txt", "0 of 5 (0%)"), question("2.txt", "1 of 5 (20%)")}));
+    EXPECT_EQ(Status(), "Idle");
+    for (const char *name : {"1.txt", "2.txt", "3.txt"})
+        EXPECT_EQ(TempDir::Contents(files / name), "old") << name;
+}
+
+TEST_F(ReplaceWindowTest, ProgressOfTheLastOfFiveFiles)
+{
+    for (const char *name : {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"})
+        files.Write(name, "old");
+    fs::create_directory(files / "5.txt.bak");
+    Fill("old", "new");
+    page->SetCtrlValue(IDC_REPLACE_BACKUP, 1);
+    answers = {QMessageBox::Yes};
+    Run();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].status, "4 of 5 (80%)");
+    EXPECT_EQ(TempDir::Contents(files / "4.txt"), "new");
+    EXPECT_EQ(TempDir::Contents(files / "5.txt"), "old");
+}
+
+TEST_F(ReplaceWindowTest, ReadOnlyFileIsAskedAbout)
+{
+    Tmpfs disk("size=64k");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    std::ofstream(disk / "a.txt") << "nothing to replace";
+    std::ofstream(disk / "b.txt") << "old";
+    ASSERT_TRUE(disk.ReadOnly());
+    page->SetCtrlName(IDC_REPLACE_FOLDER, disk.Path().c_str());
+    Fill("old", "new");
+    for (auto answer : {QMessageBox::Yes, QMessageBox::No}) {
+        boxes.clear();
+        answers = {answer};
+        Run();
+        std::vector<std::string> texts;
+        for (const Box &box : boxes)
+            texts.push_back(box.text);
+        std::string text = "Couldn't open '" + (disk / "a.txt") + "' with read/write access. Keep going?";
+        std::string second = "Couldn't open '" + (disk / "b.txt") + "' with read/write access. Keep going?";
+        if (answer == QMessageBox::Yes)
+            EXPECT_EQ(texts, (std::vector<std::string>{text, second}));
+        else
+            EXPECT_EQ(texts, (std::vector<std::string>{text}));
+    }
+}
+
+TEST_F(ReplaceWindowTest, FailedWriteNamesTheFileAndEndsTheRun)
+{
+    Tmpfs disk("size=128k");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    std::string old(20000, 'x');
+    old += " old";
+    std::ofstream(disk / "a.txt") << old;
+    std::ofstream(disk / "b.txt") << old;
+    disk.Fill();
+    page->SetCtrlName(IDC_REPLACE_FOLDER, disk.Path().c_str());
+    page->SetCtrlValue(IDC_REPLACE_BACKUP, 0);
+    Fill("old", "new");
+    Run();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Couldn't write '" + (disk / "a.txt") + "': No space left on device.\nThe file is unchanged.");
+    EXPECT_EQ(TempDir::Contents(disk / "a.txt"), old);
+    EXPECT_EQ(TempDir::Contents(disk / "b.txt"), old);
+    EXPECT_EQ(Status(), "Idle");
+}
+
+TEST_F(ReplaceWindowTest, ZeroByteFilesAreCountedInTheStatus)
+{
+    files.Write("a.txt", std::string("old\0old", 7));
+    files.Write("b.txt", std::string("\xff\xfeo\0l\0d\0", 8));
+    files.Write("c.txt", "old");
+    Fill("old", "new");
+    Run();
+    EXPECT_EQ(Status(), "Idle (2 files holding a zero byte were left unchanged)");
+    EXPECT_EQ(TempDir::Contents(files / "a.txt"), std::string("old\0old", 7));
+    EXPECT_EQ(TempDir::Contents(files / "c.txt"), "new");
+}
+
+TEST_F(ReplaceWindowTest, SecondPressDuringARunStartsNothing)
+{
+    for (int i = 0; i < 50; ++i)
+        files.Write("f" + std::to_string(i) + ".txt", "old");
+    Fill("old", "new");
+    GView *start = page->FindControl(IDC_REPLACE_START);
+    window->OnNotify(start, 0);
+    GThread *first = window->ReplaceWorker.get();
+    EXPECT_FALSE(page->GetCtrlEnabled(IDC_REPLACE_START));
+    window->OnNotify(start, 0);  // as a double click would arrive
+    EXPECT_TRUE(window->ReplaceWorker.get() == first && first);
+    WaitForTheRun();
+    EXPECT_EQ(TempDir::Contents(files / "f49.txt"), "new");
+}
+
+TEST_F(ReplaceWindowTest, ClosingTheWindowDuringARunLeavesNoFileHalfWritten)
+{
+    const std::string old = std::string(200000, 'x') + " old";
+    const std::string replaced = std::string(200000, 'x') + " new";
+    for (int i = 0; i < 200; ++i)
+        files.Write("f" + std::to_string(i) + ".txt", old);
+    Fill("old", "new");
+    page->SetCtrlValue(IDC_REPLACE_BACKUP, 0);
+    StartButton()->click();
+    QElapsedTimer timer;
+    timer.start();
+    while (Status().find(" of ") == std::string::npos && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    Close();
+    int changed = 0;
+    for (const auto &entry : fs::directory_iterator(files.Path())) {
+        std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.size() < 10 && name.rfind("f", 0) == 0 && name.ends_with(".txt")) << name;
+        std::string content = TempDir::Contents(entry.path().string());
+        EXPECT_TRUE(content == old || content == replaced) << entry.path();
+        changed += content == replaced;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(files.Path()), fs::directory_iterator()), 200)
+        << "no temporary file is left";
+    EXPECT_LT(changed, 200) << "the run stopped early";
+}
+
+TEST_F(ReplaceWindowTest, BrowseFillsTheFolder)
+{
+    files.Write("sub/a.txt");
+    std::string chosen = files / "sub";
+    QTimer::singleShot(50, [chosen] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(QString::fromStdString(chosen));
+        dialog->selectFile(QString::fromStdString(chosen));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    window->OnNotify(page->FindControl(IDC_REPLACE_BROWSE), 0);
+    EXPECT_EQ(page->GetCtrlName(IDC_REPLACE_FOLDER), chosen);
+}
+
+}  // namespace
