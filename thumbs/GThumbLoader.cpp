@@ -82,15 +82,6 @@ bool GThumbLoader::Stale() const
     return StopRequested() || share_->Generation.load() != generation_;
 }
 
-bool GThumbLoader::Deliver(std::unique_ptr<GThumb> thumb)
-{
-    std::lock_guard lock(share_->Lock);
-    if (Stale())
-        return false;
-    View->Append(std::move(thumb));
-    return true;
-}
-
 // The thumbnails of a list of files, built by several threads and taken out
 // in list order. Every index handed out by Take is stored by Put.
 class GThumbLoader::Decodes
@@ -111,13 +102,17 @@ public:
         done_[i] = true;
         changed_.notify_all();
     }
-    // Waits up to a moment for the next thumbnail in order; true when it is
-    // built (it may be none: not an image), false when not yet or all are out.
-    bool NextInOrder(std::unique_ptr<GThumb> &thumb, bool wait)
+    // Waits up to a moment for the next thumbnail in order to be built.
+    void WaitForNext()
     {
         std::unique_lock lock(mutex_);
-        if (wait)
-            changed_.wait_for(lock, std::chrono::milliseconds(50), [this] { return Ready(); });
+        changed_.wait_for(lock, std::chrono::milliseconds(50), [this] { return Ready(); });
+    }
+    // The next thumbnail in order when it is built (it may be none: not an
+    // image); false when it is not built yet or all are out.
+    bool NextInOrder(std::unique_ptr<GThumb> &thumb)
+    {
+        std::lock_guard lock(mutex_);
         if (!Ready())
             return false;
         thumb = std::move(thumbs_[taken_++]);
@@ -147,28 +142,33 @@ void GThumbLoader::Build(Decodes &decodes, const std::vector<std::string> &files
         if (!i)
             return;
         decodes.Put(*i, std::make_unique<GThumb>(View, files[*i]));
-        // Only the loader's own thread hands thumbnails to the view.
-        if (std::this_thread::get_id() == ownId_ && !DeliverInOrder(decodes, false))
+        if (!DeliverInOrder(decodes, false))
             return;
     }
 }
 
 bool GThumbLoader::DeliverInOrder(Decodes &decodes, bool wait)
 {
-    std::unique_ptr<GThumb> thumb;
-    while (decodes.NextInOrder(thumb, wait)) {
-        if (thumb && thumb->Strip && !Deliver(std::move(thumb)))
+    for (;; wait = false) {
+        if (wait)
+            decodes.WaitForNext();
+        // Taking the next thumbnail and appending it under one hold of the
+        // view's lock keeps the order whichever thread built it.
+        std::lock_guard lock(share_->Lock);
+        if (Stale())
             return false;
-        wait = false;
+        std::unique_ptr<GThumb> thumb;
+        if (!decodes.NextInOrder(thumb))
+            return true;
+        if (thumb && thumb->Strip)
+            View->Append(std::move(thumb));
     }
-    return true;
 }
 
 int GThumbLoader::Main()
 {
     const std::vector<std::string> files = ListFiles(Folder);
     Decodes decodes(files.size());
-    ownId_ = std::this_thread::get_id();
     // Helpers decode ahead; thumbnails still reach the view in sorted order.
     std::vector<std::thread> helpers;
     const unsigned cores = std::thread::hardware_concurrency();

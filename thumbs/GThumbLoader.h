@@ -13,7 +13,6 @@
 #include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "zul/core/GThread.h"
@@ -45,19 +44,16 @@ private:
 
     GThumbLoader(GThumbView *view, std::string folder);
     bool Stale() const;
-    // Builds thumbnails of files until all are taken or the loader is stale;
-    // on the loader's own thread it also hands over those ready in order.
+    // Builds thumbnails of files until all are taken or the loader is stale,
+    // handing over after each those that are ready in order.
     void Build(Decodes &decodes, const std::vector<std::string> &files);
     // Hands the thumbnails that are ready, in order, to the view (waiting a
     // moment for the next when wait is set); false once the loader is stale.
     bool DeliverInOrder(Decodes &decodes, bool wait);
-    // Hands a thumbnail to the view unless the loader is stale; false then.
-    bool Deliver(std::unique_ptr<class GThumb> thumb);
 
     GThumbView *View;
     std::string Folder;
     std::shared_ptr<GThumbShare> share_;
     int generation_;
-    std::thread::id ownId_;
     static inline std::atomic<int> alive_{0};
 };

@@ -135,7 +135,6 @@ void GThumbView::OnPaint(GSurface *surface)
     GScrollBar *bar = GetVScroll();
     int x = 0, y = bar ? -bar->Pos() : 0;
     const int top = y;
-    surface->Colour(ThumbBackgroundColour, 24);
 
     std::unique_lock lock(share_->Lock);
     FirstVisible = -1;
