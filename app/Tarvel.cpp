@@ -72,10 +72,7 @@ Tarvel::~Tarvel()
         PointerWatcher.reset();
     }
     // A search still running writes into the result list, which goes with the window.
-    if (SearchWorker) {
-        SearchWorker->Terminate();
-        SearchWorker.reset();
-    }
+    GSearchThread::Stop(std::move(SearchWorker));
     // A replacement stops after the file it is writing, before its page goes.
     ReplaceWorker.reset();
     SetPulse(-1);
@@ -321,6 +318,15 @@ int Tarvel::OnNotify(GView *ctrl, int flags)
     case IDC_TABS:
         if (flags == GTabView::PAGE_CHANGED)
             OnPosChange();
+        break;
+    case IDC_SEARCH_START:
+        StartSearch();
+        break;
+    case IDC_SEARCH_STOP:
+        StopSearch();
+        break;
+    case IDC_SEARCH_SKIP:
+        SkipSearch();
         break;
     case IDC_REPLACE_BROWSE:
         ChooseReplaceFolder();

@@ -4,6 +4,8 @@
 
 #include "app/SettingsFile.h"
 
+#include "search/GSearchThread.h"
+
 #include "zul/core/ObjProperties.h"
 #include "zul/gui/GWindow.h"
 
@@ -25,9 +27,6 @@ class GTextView;
 class GThread;
 class GThumbView;
 class GZoom;
-
-// The file search worker sends its status text with this message.
-inline constexpr int M_SEARCH_STATUS = 1265;
 
 // Zoom factors of the zoom items 200 + index, ended by 0.
 inline constexpr int ZoomLevels[] = {2, 4, 6, 8, 12, 16, 0};
@@ -86,7 +85,7 @@ public:
     GPreview *Preview = nullptr;    // the image pane
     GTabPage *SearchPage = nullptr;
     GList *SearchResults = nullptr;
-    std::unique_ptr<GThread> SearchWorker;  // the running file search (search/)
+    std::unique_ptr<GSearchThread> SearchWorker;  // the file search, from Search until Stop
     GView *SearchStatus = nullptr;
     GTabPage *ReplacePage = nullptr;
     std::unique_ptr<GThread> ReplaceWorker;  // the last search and replace run (replace/)
@@ -128,6 +127,12 @@ private:
     bool ToggleSwitch(GMenuItem *item, const char *key);
     void ChooseZoom(int index);  // index into ZoomItems
 
+    // Page "File Search" (TarvelSearch.cpp).
+    void StartSearch();
+    void StopSearch();
+    void SkipSearch();
+    // The servers named under SearchServersKey, for networks without a browse service.
+    std::vector<std::string> SearchServers() const;
     // Page "Text Search/Replace" (TarvelReplace.cpp).
     void ChooseReplaceFolder();
     void StartReplace();
@@ -136,3 +141,7 @@ private:
     void ShowFileLength();
     void SetFileSize();
 };
+
+// Settings key of the servers that the share search always visits: smb://host
+// or smb://host:port, separated by spaces or line ends.
+inline constexpr char SearchServersKey[] = "SearchServers";

@@ -48,3 +48,13 @@ std::int64_t ByteSource::Take(std::uint8_t *out, std::int64_t size)
     }
     return done;
 }
+
+std::size_t ByteSource::Piece(const std::uint8_t *&data)
+{
+    if (pos_ == end_ && !Refill())
+        return 0;
+    data = buffer_.data() + pos_;
+    const std::size_t n = end_ - pos_;
+    pos_ = end_;
+    return n;
+}

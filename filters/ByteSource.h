@@ -25,6 +25,9 @@ public:
 
     // Copies up to size bytes; returns the number copied.
     std::int64_t Take(std::uint8_t *out, std::int64_t size);
+    // Points data at the next buffered bytes and consumes them; returns how
+    // many there are, 0 at the end.
+    std::size_t Piece(const std::uint8_t *&data);
 
 private:
     bool Refill();

@@ -152,8 +152,8 @@ bool GdcGif::ReadSurface(GSurface *surface)
     if (Read(screen, sizeof screen) != sizeof screen)
         return false;
     std::unique_ptr<GdcPalette> palette;
-    if (screen[4] & 0x80)
-        palette = ReadColourTable(screen[4] & 7);
+    if ((screen[4] & 0x80) && !(palette = ReadColourTable(screen[4] & 7)))
+        return false;
     for (;;) {
         std::uint8_t introducer = 0;
         if (Read(&introducer, 1) != 1)
@@ -171,7 +171,7 @@ std::unique_ptr<GdcPalette> GdcGif::ReadColourTable(int sizeBits)
     std::uint8_t rgb[3 * GdcPalette::MaxSize];
     std::memset(rgb, 0xff, sizeof rgb);
     Read(rgb, 3 * (std::int64_t(2) << sizeBits));
-    return std::make_unique<GdcPalette>(GdcPalette::MaxSize, rgb);
+    return std::unique_ptr<GdcPalette>(GdcPalette::New(GdcPalette::MaxSize, rgb));
 }
 
 bool GdcGif::SkipExtension()
@@ -200,8 +200,8 @@ bool GdcGif::ReadImage(std::unique_ptr<GdcPalette> palette)
     height_ = Le16(descriptor + 6);
     const std::uint8_t flags = descriptor[8];
     // A local colour table is the image's own palette and replaces the global one.
-    if (flags & 0x80)
-        palette = ReadColourTable(flags & 7);
+    if ((flags & 0x80) && !(palette = ReadColourTable(flags & 7)))
+        return false;
     const std::int64_t rest = GetSize() - GetPosition();
     if (std::int64_t(width_) * height_ > rest * MaxPixelsPerByte + width_)
         return false;

@@ -26,7 +26,7 @@ private:
     struct CodeTable;
 
     // The colour table of 2^(sizeBits + 1) entries at the file position, as a
-    // 256-entry palette.
+    // 256-entry palette; null when memory runs out.
     std::unique_ptr<GdcPalette> ReadColourTable(int sizeBits);
     bool SkipExtension();
     bool ReadImage(std::unique_ptr<GdcPalette> palette);

@@ -23,12 +23,25 @@ namespace {
 // allocated (a tiny file must not allocate a huge surface).
 constexpr long MAX_PIXELS_PER_BYTE = 1024;
 
+// Reading a file may take the surface's size twice over plus this much:
+// libjpeg may use the surface's size plus this for its own buffers (a
+// progressive file needs its coefficients for the whole image), and a file
+// needing more is refused before the surface is allocated.
+constexpr long MEMORY_BEYOND_SURFACE = 64L * 1024 * 1024;
+
+// Every scan of a progressive file costs a pass over the image, even when
+// its data is a few bytes; encoders write ten or so. A file with more scans
+// than this is refused, so the time to read it stays in proportion to its
+// size and its pixels.
+constexpr int MAX_SCANS = 100;
+
 // libjpeg's standard error manager with a recovery point behind it.
 struct JpegError
 {
     jpeg_error_mgr manager;
     std::jmp_buf recovery;
     char message[JMSG_LENGTH_MAX];
+    jpeg_progress_mgr progress;
 };
 
 // Keeps the text instead of printing it: a desktop program has no terminal.
@@ -63,7 +76,7 @@ long FileSize(std::FILE *file)
 
 GdcPalette *GreyRamp()
 {
-    GdcPalette *palette = new (std::nothrow) GdcPalette(256);
+    GdcPalette *palette = GdcPalette::New(256);
     for (int i = 0; palette && i < 256; ++i)
         *(*palette)[i] = GdcRGB{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)};
     return palette;
@@ -91,35 +104,59 @@ void ChooseReduction(jpeg_decompress_struct &info, int fit)
         if (info.image_width / denom >= least && info.image_height / denom >= least) {
             info.scale_num = 1;
             info.scale_denom = denom;
-            break;
+            return;
         }
     }
-    jpeg_calc_output_dimensions(&info);
 }
 
-// Chooses the output colour space and creates the surface for it.
-bool PrepareSurface(jpeg_decompress_struct &info, GSurface *surface, long fileSize)
+// Chooses the output colour space and the surface depth for it; 0 when no
+// surface depth fits (two components, or more than four).
+int ChooseDepth(jpeg_decompress_struct &info)
+{
+    switch (info.num_components) {
+    case 1:
+        return 8;
+    case 3:
+        if (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB)
+            info.out_color_space = JCS_EXT_BGR;
+        return 24;
+    case 4:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+[[noreturn]] void Refuse(j_common_ptr info, const char *text)
+{
+    JpegError *error = reinterpret_cast<JpegError *>(info->err);
+    std::snprintf(error->message, sizeof error->message, "%s", text);
+    std::longjmp(error->recovery, 1);
+}
+
+void CountScans(j_common_ptr info)
+{
+    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MAX_SCANS)
+        Refuse(info, "Too many scans");
+}
+
+// Sets libjpeg's limits for a surface of bits per pixel; false when the file
+// is too small for its size.
+bool SetLimits(jpeg_decompress_struct &info, int bits, long fileSize, JpegError &error)
 {
     const long pixels = long(info.image_width) * long(info.image_height);
     if (fileSize <= 0 || pixels / MAX_PIXELS_PER_BYTE > fileSize)
         return false;
-    int bits;
-    switch (info.num_components) {
-    case 1:
-        bits = 8;
-        break;
-    case 3:
-        bits = 24;
-        if (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB)
-            info.out_color_space = JCS_EXT_BGR;
-        break;
-    case 4:
-        bits = 32;
-        break;
-    default:  // two components, or more than four: no surface depth fits
-        return false;
-    }
-    // output_width and output_height are the image's size, reduced when asked.
+    info.mem->max_memory_to_use = pixels * (bits / 8) + MEMORY_BEYOND_SURFACE;
+    error.progress = jpeg_progress_mgr{};
+    error.progress.progress_monitor = CountScans;
+    info.progress = &error.progress;
+    return true;
+}
+
+bool CreateSurface(const jpeg_decompress_struct &info, GSurface *surface, int bits)
+{
+    // The output size is the image's, reduced when the caller asked for it.
     if (!surface->Create(int(info.output_width), int(info.output_height), bits, 0, false))
         return false;
     if (bits == 8)
@@ -159,12 +196,18 @@ bool Decode(std::FILE *file, GSurface *surface, GFilterMeter *meter, JpegError &
     const long fileSize = FileSize(file);
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
-    info.output_width = info.image_width;
-    info.output_height = info.image_height;
     int fit = 0;
     props.Get(FILTER_PROP_FIT, fit);
     ChooseReduction(info, fit);
-    if (!PrepareSurface(info, surface, fileSize)) {
+    const int bits = ChooseDepth(info);
+    if (!bits || !SetLimits(info, bits, fileSize, error)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    // Decoding starts first: it takes libjpeg's buffers, or refuses a file
+    // that would need too much, before the surface is allocated.
+    jpeg_start_decompress(&info);
+    if (!CreateSurface(info, surface, bits)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -176,7 +219,6 @@ bool Decode(std::FILE *file, GSurface *surface, GFilterMeter *meter, JpegError &
         meter->SetUnits("scanlines");
         meter->SetLimits(0, int(info.output_height) - 1);
     }
-    jpeg_start_decompress(&info);
     const bool cmyk = info.out_color_space == JCS_CMYK;
     // Rows the surface cannot give are decoded into this one and dropped.
     JSAMPARRAY spare = info.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,

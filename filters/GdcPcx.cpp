@@ -43,8 +43,11 @@ struct Run
     int left = 0;
 };
 
-// Decodes one line; past the end of the data the rest of the line is 0.
-void DecodeLine(ByteSource &source, Run &run, std::uint8_t *line, int size)
+// Decodes one line of size bytes and keeps its first `keep` bytes (at most
+// size) in line; the surplus is passed over without being stored, so a
+// header's bytes per line costs only the file bytes that hold it. Past the
+// end of the data the kept bytes are 0.
+void DecodeLine(ByteSource &source, Run &run, std::uint8_t *line, int keep, int size)
 {
     int done = 0;
     while (done < size)
@@ -52,7 +55,8 @@ void DecodeLine(ByteSource &source, Run &run, std::uint8_t *line, int size)
         if (run.left > 0)
         {
             int n = std::min(run.left, size - done);
-            std::memset(line + done, run.value, std::size_t(n));
+            if (done < keep)
+                std::memset(line + done, run.value, std::size_t(std::min(n, keep - done)));
             done += n;
             run.left -= n;
             continue;
@@ -68,21 +72,35 @@ void DecodeLine(ByteSource &source, Run &run, std::uint8_t *line, int size)
         }
         else
         {
-            line[done++] = byte;
+            if (done < keep)
+                line[done] = byte;
+            ++done;
         }
     }
-    if (done < size)
-        std::memset(line + done, 0, std::size_t(size - done));
+    if (done < keep)
+        std::memset(line + done, 0, std::size_t(keep - done));
 }
 
 // Whether the image's planes combine into palette indices of one byte.
 bool IsIndexed(const GdcPcx::Header &header)
 {
     int bits = header.bitsPerPlane;
-    return (bits == 1 || bits == 2 || bits == 4 || bits == 8) && header.Depth() <= 8;
+    return header.planes > 0 && (bits == 1 || bits == 2 || bits == 4 || bits == 8) && header.Depth() <= 8;
 }
 
 bool IsRgb(const GdcPcx::Header &header) { return header.bitsPerPlane == 8 && header.planes == 3; }
+
+// Images of up to 16 colours and of 256 colours carry a palette.
+bool HasPalette(const GdcPcx::Header &header)
+{
+    return IsIndexed(header) && (header.Depth() <= 4 || header.Depth() == 8);
+}
+
+// Bytes of one plane's line that the width needs.
+std::int64_t LineNeeds(const GdcPcx::Header &header, int width)
+{
+    return (std::int64_t(width) * header.bitsPerPlane + 7) / 8;
+}
 
 // Adds one plane of a line to a row of palette indices. Samples are packed
 // most significant first (two 4-bit pixels a byte, high nibble first) and
@@ -155,18 +173,17 @@ bool GdcPcx::ReadHeader(Header &header)
 
 // The header's colour map serves images of up to 16 colours; 8-bit images
 // keep their palette in the last 768 bytes of the file.
+// Null when memory runs out.
 GdcPalette *GdcPcx::ReadPalette(const Header &header)
 {
     int depth = header.Depth();
-    if (!IsIndexed(header) || (depth > 4 && depth != 8))
-        return nullptr;
     if (depth <= 4)
-        return new GdcPalette(1 << depth, header.colourMap);
+        return GdcPalette::New(1 << depth, header.colourMap);
     std::uint8_t table[kPaletteBytes] = {};
     std::memcpy(table, header.colourMap, sizeof header.colourMap);
     if (GetSize() >= kHeaderSize + kPaletteBytes && Seek(-kPaletteBytes, 2) >= 0)
         Read(table, kPaletteBytes);
-    return new GdcPalette(kPaletteColours, table);
+    return GdcPalette::New(kPaletteColours, table);
 }
 
 bool GdcPcx::ReadSurface(GSurface *surface)
@@ -176,14 +193,17 @@ bool GdcPcx::ReadSurface(GSurface *surface)
         return false;
     int width = header.Width();
     int height = header.Height();
-    if (width <= 0 || height <= 0 || header.planes == 0 || header.bitsPerPlane == 0)
+    // Planes and depths that give neither palette indices nor red, green and
+    // blue are refused: they have no image to show.
+    if (width <= 0 || height <= 0 || !(IsIndexed(header) || IsRgb(header)))
         return false;
-    std::int64_t lineNeeds = (std::int64_t(width) * header.bitsPerPlane + 7) / 8;
-    std::int64_t imageBytes = std::int64_t(height) * header.planes * lineNeeds;
+    std::int64_t imageBytes = std::int64_t(height) * header.planes * LineNeeds(header, width);
     if (imageBytes > std::max<std::int64_t>(GetSize() - kHeaderSize, 0) * kBestRatio)
         return false;
 
-    GdcPalette *palette = ReadPalette(header);
+    GdcPalette *palette = HasPalette(header) ? ReadPalette(header) : nullptr;
+    if (HasPalette(header) && !palette)
+        return false;
     if (Seek(kHeaderSize) != kHeaderSize || !surface->Create(width, height, std::max(header.Depth(), 8), 0, false))
     {
         delete palette;
@@ -199,21 +219,22 @@ bool GdcPcx::ReadRows(GSurface &surface, const Header &header)
     int width = surface.X();
     std::size_t rowBytes = std::size_t(width) * std::size_t((surface.GetBits() + 7) / 8);
     std::vector<std::uint8_t> row(rowBytes);
-    std::vector<std::uint8_t> line(std::size_t(header.bytesPerLine));
+    // Only the bytes the width needs are kept of each plane's line.
+    const int keep = int(std::min<std::int64_t>(header.bytesPerLine, LineNeeds(header, width)));
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(keep));
     ByteSource source(*this);
     Run run;
     bool indexed = IsIndexed(header);
-    bool rgb = IsRgb(header);
     for (int y = 0; y < surface.Y(); ++y)
     {
         std::fill(row.begin(), row.end(), 0);
         for (int plane = 0; plane < header.planes; ++plane)
         {
-            DecodeLine(source, run, line.data(), header.bytesPerLine);
+            DecodeLine(source, run, line.data(), keep, header.bytesPerLine);
             if (indexed)
-                MergePlane(line.data(), header.bytesPerLine, header, plane, row.data(), width);
-            else if (rgb)
-                MergeRgbPlane(line.data(), header.bytesPerLine, plane, row.data(), width);
+                MergePlane(line.data(), keep, header, plane, row.data(), width);
+            else
+                MergeRgbPlane(line.data(), keep, plane, row.data(), width);
         }
         if (std::uint8_t *target = surface[y])
             std::memcpy(target, row.data(), rowBytes);

@@ -151,16 +151,23 @@ bool GdcPng::ReadPalette(std::uint32_t length)
         return false;
     if (Seek(length - std::uint32_t(entries * 3), 1) < 0)
         return false;
-    if (Header.colourType != PNG_GREY && Header.colourType != PNG_GREY_ALPHA)
-        Surface->Palette(new GdcPalette(entries, rgb), true);
-    return true;
+    if (Header.colourType == PNG_GREY || Header.colourType == PNG_GREY_ALPHA)
+        return true;
+    GdcPalette *palette = GdcPalette::New(entries, rgb);
+    Surface->Palette(palette, true);
+    return palette != nullptr;
 }
 
 bool GdcPng::ReadImageData(Reader &reader, std::uint32_t length)
 {
-    // Data before the header, or after the stream has ended or failed.
-    if (!HeaderRead || reader.status != Z_OK)
+    // Data before the header, or after the stream has failed.
+    if (!HeaderRead || (reader.status != Z_OK && reader.status != Z_STREAM_END))
         return false;
+    // Data after the end of the stream or after the last row adds nothing to
+    // the image, which is whole: passed over, as other decoders do, and not
+    // inflated, so no stream costs more than the image needs.
+    if (reader.status == Z_STREAM_END || AllRowsStored())
+        return Seek(length, 1) >= 0;
     z_stream &z = reader.stream;
     while (length > 0) {
         const std::uint32_t piece = std::min<std::uint32_t>(length, INFLATE_BUFFER);
@@ -178,6 +185,8 @@ bool GdcPng::ReadImageData(Reader &reader, std::uint32_t length)
             filled = z.avail_out == 0;
             if (reader.status == Z_OK || reader.status == Z_STREAM_END)
                 ProcessRows(reader.out.get(), produced);
+            if (AllRowsStored())
+                return Seek(length, 1) >= 0;
             if (reader.status == Z_BUF_ERROR) {  // wants the next chunk
                 reader.status = Z_OK;
                 break;

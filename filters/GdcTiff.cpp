@@ -6,8 +6,7 @@
 #include <new>
 #include <string>
 
-#include "filters/ByteSource.h"
-#include "zul/core/BytePipe.h"
+#include "filters/TiffStrip.h"
 
 namespace
 {
@@ -18,81 +17,33 @@ enum Tag
     kImageLength = 257,
     kBitsPerSample = 258,
     kCompression = 259,
+    kPhotometric = 262,
     kStripOffsets = 273,
+    kSamplesPerPixel = 277,
     kRowsPerStrip = 278,
     kStripByteCounts = 279,
     kPredictor = 317,
     kColorMap = 320,
 };
 
-enum Compression : std::int64_t
-{
-    kNone = 1,
-    kModifiedHuffman = 2,
-    kLzw = 5,
-    kPackBits = 32773,
-};
-
 constexpr std::uint16_t kBigEndianMark = 0x4D4D;  // "MM"
 constexpr std::uint16_t kVersion = 42;
 constexpr int kEntrySize = 12;
 constexpr std::int64_t kHorizontalDifferencing = 2;
+constexpr std::int64_t kWhiteIsZero = 0;
+constexpr std::int64_t kMostSamples = 64;
 
-// How many image bytes a byte of the file can stand for: a PackBits run of
-// two bytes gives 128; an LZW code of at least 9 bits gives under 4096.
-// Uncompressed strips may be cut short, but a file holding less than a
-// sixteenth of its image has a false header. Such files are refused before
-// anything is allocated.
-std::int64_t MostImagePerByte(std::int64_t compression)
+// Black to white over the levels of bits, or white to black.
+GdcPalette *GreyRamp(int bits, bool whiteIsZero)
 {
-    switch (compression)
+    const int size = 1 << bits;
+    std::vector<std::uint8_t> rgb(std::size_t(size) * 3);
+    for (int i = 0; i < size; ++i)
     {
-        case kLzw: return 4096;
-        case kPackBits: return 64;
-        default: return 16;
+        const int level = 255 * (whiteIsZero ? size - 1 - i : i) / (size - 1);
+        rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = std::uint8_t(level);
     }
-}
-
-// PackBits codes may run across rows: libtiff decodes a strip as one stream.
-struct PackBitsState
-{
-    int literal = 0;  // literal bytes still to copy
-    int run = 0;      // repeats still to emit
-    std::uint8_t value = 0;
-};
-
-// Fills one row from the stream; past the end of the data the row keeps what it had.
-void DecodePackBitsRow(ByteSource &source, PackBitsState &state, std::uint8_t *row, int size)
-{
-    int done = 0;
-    while (done < size)
-    {
-        if (state.literal > 0)
-        {
-            int n = int(source.Take(row + done, std::min(state.literal, size - done)));
-            if (n == 0)
-                return;
-            done += n;
-            state.literal -= n;
-            continue;
-        }
-        if (state.run > 0)
-        {
-            int n = std::min(state.run, size - done);
-            std::memset(row + done, state.value, std::size_t(n));
-            done += n;
-            state.run -= n;
-            continue;
-        }
-        std::uint8_t code = 0;
-        if (!source.Next(code))
-            return;
-        int n = std::int8_t(code);
-        if (n >= 0)
-            state.literal = n + 1;
-        else if (n != -128 && source.Next(state.value))
-            state.run = 1 - n;
-    }
+    return GdcPalette::New(size, rgb.data());
 }
 
 }  // namespace
@@ -156,30 +107,41 @@ const IFD *GdcTiff::FindTag(int tag) const
     return nullptr;
 }
 
-// One sample per pixel gives its bits; three 8-bit samples give 24. Any
-// other layout reads as 1 bit and is refused with that number.
-int GdcTiff::BitsPerPixel() const
+// Every sample must have the same number of bits. Without BitsPerSample a
+// sample has 1 bit; without SamplesPerPixel there is one sample for each
+// BitsPerSample value.
+bool GdcTiff::ReadLayout(int &bits)
 {
-    const IFD *bits = FindTag(kBitsPerSample);
-    if (!bits)
-        return 1;
-    if (bits->Count == 1)
-        return int(std::clamp<std::int64_t>(bits->GetValue(), 0, INT_MAX));
-    if (bits->Count == 3 && bits->FieldType == IFD::SHORT && bits->GetArrayValue(0) == 8 &&
-        bits->GetArrayValue(1) == 8 && bits->GetArrayValue(2) == 8)
-        return 24;
-    return 1;
+    const IFD *sampleBits = FindTag(kBitsPerSample);
+    const IFD *samples = FindTag(kSamplesPerPixel);
+    std::int64_t count = samples ? samples->GetValue() : sampleBits ? std::max<std::int64_t>(sampleBits->Count, 1) : 1;
+    count = std::clamp<std::int64_t>(count, 1, kMostSamples);
+    bool same = true;
+    std::int64_t total = 0, first = sampleBits ? sampleBits->GetArrayValue(0) : 1;
+    for (std::int64_t i = 0; i < count; ++i)
+    {
+        const std::int64_t value = !sampleBits ? 1 : sampleBits->Count == 1 ? first : sampleBits->GetArrayValue(i);
+        same = same && value == first;
+        total += value;
+    }
+    bits = int(std::clamp<std::int64_t>(total, 0, INT_MAX));
+    layout_.samples = int(count);
+    layout_.sampleBits = int(std::clamp<std::int64_t>(first, 0, 64));
+    layout_.bigEndian = SwapBytes != 0;
+    const IFD *predictor = FindTag(kPredictor);
+    layout_.predictor = predictor && predictor->GetValue() == kHorizontalDifferencing;
+    return same && layout_.Supported();
 }
 
 bool GdcTiff::CheckCompression(std::int64_t compression)
 {
-    if (compression == kModifiedHuffman)
+    if (compression == TiffStrip::ModifiedHuffman)
     {
         Props.Set("Error", std::string("This image uses a modified huffman compression,\r\n"
                                        "Image does not support this.\r\n"));
         return false;
     }
-    if (compression != kNone && compression != kLzw && compression != kPackBits)
+    if (!TiffStrip::Supported(compression))
     {
         Props.Set("Error", "This image uses an unknown compression method: " + std::to_string(compression));
         return false;
@@ -204,10 +166,10 @@ bool GdcTiff::DecodeImage(GSurface &surface)
     if (!width || !height || !compression || !FindTag(kRowsPerStrip) || !FindTag(kStripOffsets) ||
         !FindTag(kStripByteCounts))
         return false;
-    bits_ = BitsPerPixel();
-    if (bits_ != 8 && bits_ != 24)
+    int bits = 0;
+    if (!ReadLayout(bits))
     {
-        Props.Set("Error", "Image currently doesn't support " + std::to_string(bits_) + " bit TIFF files");
+        Props.Set("Error", "Image currently doesn't support " + std::to_string(bits) + " bit TIFF files");
         return false;
     }
     std::int64_t method = compression->GetValue();
@@ -215,23 +177,33 @@ bool GdcTiff::DecodeImage(GSurface &surface)
         return false;
     std::int64_t x = width->GetValue(), y = height->GetValue();
     bool fits = x > 0 && y > 0 && x <= INT_MAX && y <= INT_MAX && x * y <= GSurface::MaxPixels &&
-                x * y * (bits_ / 8) <= GetSize() * MostImagePerByte(method);
-    if (!fits || !surface.Create(int(x), int(y), bits_, 0, false))
+                layout_.StoredRowBytes(x) * y <= GetSize() * TiffStrip::MostBytesPerByte(method);
+    if (!fits || !surface.Create(int(x), int(y), layout_.SurfaceBits(), 0, false))
         return false;
-    AttachPalette(surface);
-    const IFD *predictor = FindTag(kPredictor);
-    predictor_ = predictor && predictor->GetValue() == kHorizontalDifferencing;
-    LineBytes = bits_ / 8 * surface.X();
+    if (!AttachPalette(surface))
+        return false;
+    LineBytes = layout_.SurfaceBits() / 8 * surface.X();
+    storedBytes_ = layout_.StoredRowBytes(x);
+    if (!layout_.Direct())
+        stored_.resize(std::size_t(storedBytes_));
     ReadStrips(surface, method);
     return true;
 }
 
 // Colour map values are 16 bits; the palette takes their high bytes.
-void GdcTiff::AttachPalette(GSurface &surface) const
+bool GdcTiff::AttachPalette(GSurface &surface) const
 {
     const IFD *map = FindTag(kColorMap);
     if (!map || map->FieldType != IFD::SHORT)
-        return;
+    {
+        // Indices of fewer than 8 bits need the levels they stand for.
+        const IFD *photometric = FindTag(kPhotometric);
+        if (layout_.sampleBits >= 8)
+            return true;
+        GdcPalette *ramp = GreyRamp(layout_.sampleBits, photometric && photometric->GetValue() == kWhiteIsZero);
+        surface.Palette(ramp, true);
+        return ramp != nullptr;
+    }
     std::int64_t n = map->Count / 3;
     int size = int(std::min<std::int64_t>(n, GdcPalette::MaxSize));
     std::vector<std::uint8_t> rgb(std::size_t(size) * 3);
@@ -241,7 +213,9 @@ void GdcTiff::AttachPalette(GSurface &surface) const
         rgb[3 * i + 1] = std::uint8_t(map->GetArrayValue(n + i) >> 8);
         rgb[3 * i + 2] = std::uint8_t(map->GetArrayValue(2 * n + i) >> 8);
     }
-    surface.Palette(new GdcPalette(size, rgb.data()), true);
+    GdcPalette *palette = GdcPalette::New(size, rgb.data());
+    surface.Palette(palette, true);
+    return palette != nullptr;
 }
 
 // Strips that end early, or lie outside the file, leave their rows as created.
@@ -254,72 +228,47 @@ void GdcTiff::ReadStrips(GSurface &surface, std::int64_t compression)
     // Strips may share their data, but many strips that each read the whole
     // file and give no rows would take quadratic time: the bytes read stay
     // within the file twice over plus the image itself.
-    std::int64_t budget = 2 * fileSize + std::int64_t(LineBytes) * surface.Y();
+    std::int64_t budget = 2 * fileSize + storedBytes_ * surface.Y();
     // A count whose values are not in the file has no strips.
     std::int64_t strips = std::min<std::int64_t>(offsets.Count, offsets.DataSize() / std::max(offsets.TypeSize(), 1));
+    // LZW strips fill as many rows as their data holds.
+    const bool rowsFromData = compression == TiffStrip::Lzw;
+    TiffStrip strip(*this, Codec, compression);
     int row = 0;
-    for (std::int64_t strip = 0; row < surface.Y() && strip < strips; ++strip)
+    for (std::int64_t i = 0; row < surface.Y() && i < strips; ++i)
     {
-        std::int64_t offset = offsets.GetArrayValue(strip);
-        std::int64_t bytes = std::clamp<std::int64_t>(counts.GetArrayValue(strip), 0,
+        std::int64_t offset = offsets.GetArrayValue(i);
+        std::int64_t bytes = std::clamp<std::int64_t>(counts.GetArrayValue(i), 0,
                                                       std::max<std::int64_t>(fileSize - offset, 0));
         int rows = int(std::clamp<std::int64_t>(rowsPerStrip, 0, surface.Y() - row));
-        budget -= std::max({bytes, std::int64_t(rows) * LineBytes, std::int64_t(1)});
+        budget -= std::max({bytes, rows * storedBytes_, std::int64_t(1)});
         if (budget < 0)
             break;
         if (offset >= fileSize || Seek(offset) != offset)
         {
-            row += compression == kLzw ? 0 : rows;
+            row += rowsFromData ? 0 : rows;
             continue;
         }
-        if (compression == kNone)
-            row = ReadUncompressed(surface, row, rows);
-        else if (compression == kLzw)
-            row = ReadLzw(surface, row, bytes);
-        else
-            row = ReadPackBits(surface, row, rows, bytes);
+        strip.Begin(bytes);
+        row = ReadStrip(surface, strip, row, rowsFromData ? surface.Y() - row : rows, rowsFromData);
     }
 }
 
-int GdcTiff::ReadUncompressed(GSurface &surface, int row, int rows)
+// A row the data ends in keeps the bytes it got. Strips whose data sets
+// their rows then end there, so the next strip starts on that row.
+int GdcTiff::ReadStrip(GSurface &surface, TiffStrip &strip, int row, int rows, bool rowsFromData)
 {
     for (int end = row + rows; row < end; ++row)
     {
         std::uint8_t *target = RowTarget(surface, row);
-        if (Read(target, LineBytes) != LineBytes)
-            return end;
-        FinishRow(target);
-    }
-    return row;
-}
-
-// The decoded data, not the rows per strip, sets how many rows a strip fills.
-int GdcTiff::ReadLzw(GSurface &surface, int row, std::int64_t bytes)
-{
-    BytePipe pipe;
-    Codec.SetBufferSize(bytes);
-    // A damaged strip must not decode to more than the rows it can still fill.
-    Codec.SetOutputLimit(std::int64_t(surface.Y() - row) * LineBytes);
-    if (!Codec.Decompress(&pipe, nullptr, this))
-        return row;
-    for (; row < surface.Y() && pipe.Sizeof() >= LineBytes; ++row)
-    {
-        std::uint8_t *target = RowTarget(surface, row);
-        pipe.Pop(target, LineBytes);
-        FinishRow(target);
-    }
-    return row;
-}
-
-int GdcTiff::ReadPackBits(GSurface &surface, int row, int rows, std::int64_t bytes)
-{
-    ByteSource source(*this, bytes);
-    PackBitsState state;
-    for (int end = row + rows; row < end; ++row)
-    {
-        std::uint8_t *target = RowTarget(surface, row);
-        DecodePackBitsRow(source, state, target, LineBytes);
-        FinishRow(target);
+        std::uint8_t *bytes = layout_.Direct() ? target : stored_.data();
+        const std::int64_t got = strip.Fill(bytes, storedBytes_);
+        if (got < storedBytes_ && !layout_.Direct())
+            std::memset(bytes + got, 0, std::size_t(storedBytes_ - got));
+        if (got > 0)
+            layout_.ToSurface(bytes, target, surface.X());
+        if (got < storedBytes_)
+            return rowsFromData ? row : end;
     }
     return row;
 }
@@ -330,23 +279,6 @@ std::uint8_t *GdcTiff::RowTarget(GSurface &surface, int y)
         return row;
     scratch_.resize(std::size_t(LineBytes));
     return scratch_.data();
-}
-
-// Undoes horizontal differencing, then turns red, green, blue into the
-// surface's blue, green, red.
-void GdcTiff::FinishRow(std::uint8_t *row) const
-{
-    int step = bits_ / 8;
-    if (predictor_)
-    {
-        for (int i = step; i < LineBytes; ++i)
-            row[i] = std::uint8_t(row[i] + row[i - step]);
-    }
-    if (bits_ == 24)
-    {
-        for (int i = 0; i + 2 < LineBytes; i += 3)
-            std::swap(row[i], row[i + 2]);
-    }
 }
 
 bool GdcTiffFactory::CheckFileName(const char *name)

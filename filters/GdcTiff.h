@@ -1,5 +1,7 @@
-// TIFF images of 8 bits (grey or with a colour map) and 24-bit RGB, stored
-// in strips, uncompressed or compressed with LZW or PackBits.
+// TIFF images in strips: bilevel, greyscale and colour-mapped images of 1, 2,
+// 4, 8 or 16 bits, and RGB of 8 or 16 bits a sample; uncompressed, LZW,
+// PackBits or Deflate. Surfaces are 8-bit (16-bit samples give their high
+// byte; 1-, 2- and 4-bit images their colour map or a grey ramp) or 24-bit.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +9,10 @@
 
 #include "filters/IFD.h"
 #include "filters/Lzw.h"
+#include "filters/TiffLayout.h"
 #include "zul/core/GFilter.h"
+
+class TiffStrip;
 
 class GdcTiff : public GFilter
 {
@@ -26,21 +31,23 @@ public:
 private:
     bool ReadDirectory(std::uint32_t offset);
     const IFD *FindTag(int tag) const;
-    int BitsPerPixel() const;
+    // The layout of the samples; false, with the bits a pixel takes, when
+    // it is not one this filter reads.
+    bool ReadLayout(int &bits);
     bool ReadImage(GSurface *surface);
     bool DecodeImage(GSurface &surface);
     bool CheckCompression(std::int64_t compression);
-    void AttachPalette(GSurface &surface) const;
+    bool AttachPalette(GSurface &surface) const;  // false when memory runs out
     void ReadStrips(GSurface &surface, std::int64_t compression);
-    int ReadUncompressed(GSurface &surface, int row, int rows);
-    int ReadLzw(GSurface &surface, int row, std::int64_t bytes);
-    int ReadPackBits(GSurface &surface, int row, int rows, std::int64_t bytes);
+    // Fills the surface from the strip at the file position, from row on;
+    // returns the row after the last one filled.
+    int ReadStrip(GSurface &surface, TiffStrip &strip, int row, int rows, bool rowsFromData);
     // The row's bytes go to the surface, or to a scratch row when it has none.
     std::uint8_t *RowTarget(GSurface &surface, int y);
-    void FinishRow(std::uint8_t *row) const;
 
-    int bits_ = 0;
-    bool predictor_ = false;
+    TiffLayout layout_;
+    std::int64_t storedBytes_ = 0;  // bytes of one row as stored
+    std::vector<std::uint8_t> stored_;
     std::vector<std::uint8_t> scratch_;
 };
 

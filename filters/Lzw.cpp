@@ -1,6 +1,7 @@
 #include "filters/Lzw.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -17,9 +18,28 @@ constexpr int FirstFree = 258;
 constexpr int MaxCodes = 4096;
 constexpr int MaxWidth = 12;
 
-// Zero bytes after the compressed chunk, so that a code is always read
-// from three whole bytes.
-constexpr std::size_t ChunkPadding = 3;
+// Zero bytes after the compressed piece, so that a code is always read from
+// eight whole bytes.
+constexpr std::size_t ChunkPadding = 8;
+// A table entry packs a code's string: its first bytes (up to InlineBytes,
+// zero past its end), its length, and where it starts in the history. A
+// table's strings are under 4096 bytes long and its history under 8 MB.
+constexpr std::size_t InlineBytes = 3;
+constexpr std::uint64_t HeadMask = 0xffffff;
+constexpr int LengthShift = 24;
+constexpr std::uint64_t LengthMask = 0xfff;
+constexpr int StartShift = 36;
+
+constexpr std::uint64_t Pack(std::uint64_t head, std::size_t length, std::size_t start)
+{
+    return head | std::uint64_t(length) << LengthShift | std::uint64_t(start) << StartShift;
+}
+
+// The history starts with the 256 single bytes, the strings of the literal
+// codes, so that every code's string is found the same way.
+constexpr std::size_t Literals = 256;
+// How much compressed input is read at a time.
+constexpr std::size_t InputPiece = 65536;
 
 // Encoder: output buffer size and the open-addressing table of code strings.
 constexpr std::size_t EncoderBufferSize = 16384;
@@ -176,27 +196,47 @@ void Lzw::SetOutputLimit(std::int64_t bytes)
     outputLimit_ = std::max<std::int64_t>(bytes, 0);
 }
 
-// Reads this call's compressed bytes: no more than the chunk size, and no
-// more than the pipe holds or the file has left, so a huge size field from
-// a damaged file allocates nothing it cannot fill.
-bool Lzw::TakeChunk(BytePipe *in, GFile *file)
+void Lzw::Begin(BytePipe *in, GFile *file)
 {
-    std::int64_t size = chunkSize_;
+    pipe_ = in;
+    file_ = in ? nullptr : file;
+    inputLeft_ = (pipe_ || file_) ? chunkSize_ : 0;
     chunkSize_ = 0;
-    if (in)
-        size = std::min(size, in->Sizeof());
-    else
-        size = std::min(size, std::max<std::int64_t>(file->GetSize() - file->GetPosition(), 0));
-    try {
-        chunk_.resize(std::size_t(size) + ChunkPadding);
-    } catch (const std::bad_alloc &) {
-        chunk_.clear();
-        return false;
+    chunk_.assign(ChunkPadding, 0);
+    chunkBits_ = bitPos_ = 0;
+    width_ = 9, next_ = FirstFree, old_ = -1;
+    oldStart_ = oldLength_ = 0;
+    ended_ = false;
+    resetPending_ = false;
+    if (history_.size() < Literals + CopySlack) {
+        history_.resize(Literals + CopySlack);
+        for (std::size_t i = 0; i < Literals; ++i) {
+            history_[i] = std::uint8_t(i);
+            table_[i] = Pack(i, 1, i);
+        }
     }
-    const std::int64_t got = std::max<std::int64_t>(in ? in->Pop(chunk_.data(), size) : file->Read(chunk_.data(), size), 0);
-    std::fill(chunk_.begin() + got, chunk_.end(), 0);
-    chunkBits_ = got * 8;
-    return true;
+    historySize_ = delivered_ = Literals;
+}
+
+// Keeps the bytes not yet read whole and appends the next piece of the
+// input: no more than the stream's length, and no more than the pipe holds
+// or the file has left, so a huge size field allocates nothing.
+bool Lzw::Refill()
+{
+    const std::size_t keep = std::size_t((chunkBits_ - (bitPos_ & ~std::int64_t(7))) / 8);
+    const std::size_t from = std::size_t(bitPos_ >> 3);
+    std::memmove(chunk_.data(), chunk_.data() + from, keep);
+    bitPos_ &= 7;
+    std::int64_t want = std::min(inputLeft_, std::int64_t(InputPiece));
+    want = std::min(want, pipe_ ? pipe_->Sizeof() : std::max<std::int64_t>(file_ ? file_->GetSize() - file_->GetPosition() : 0, 0));
+    if (want <= 0)
+        return false;
+    chunk_.resize(keep + std::size_t(want) + ChunkPadding);
+    const std::int64_t got = std::max<std::int64_t>(pipe_ ? pipe_->Pop(chunk_.data() + keep, want) : file_->Read(chunk_.data() + keep, want), 0);
+    std::fill(chunk_.begin() + std::ptrdiff_t(keep) + got, chunk_.end(), 0);
+    inputLeft_ = got > 0 ? inputLeft_ - got : 0;
+    chunkBits_ = std::int64_t(keep + std::size_t(got)) * 8;
+    return got > 0;
 }
 
 // Makes room for more decoded bytes plus the slack the short copies write
@@ -204,93 +244,163 @@ bool Lzw::TakeChunk(BytePipe *in, GFile *file)
 bool Lzw::Grow(std::size_t more)
 {
     try {
-        output_.resize(std::max(outputSize_ + more + CopySlack, output_.size() * 2));
+        history_.resize(std::max(historySize_ + more + CopySlack, history_.size() * 2));
     } catch (const std::bad_alloc &) {
         return false;
     }
     return true;
 }
 
-// Every code's string is a stretch of the output already decoded: the
-// string of a new code is the previous code's output followed by the first
-// byte of the output that comes after it. So strings are never copied into
-// a table, and nothing can be written past the end of one.
+// Decodes codes until the history holds want bytes, the stream ends, or the
+// table resets with bytes still to deliver.
+//
+// Every code's string is a stretch of the history: the string of a new code
+// is the previous code's output followed by the first byte of the output that
+// comes after it. So nothing can be written past the end of a string.
+// Between table resets the history holds what one table's codes produced, a
+// few megabytes at the very most.
+//
+// Strings of up to 3 bytes are also kept whole in their table entry,
+// written with one store: copying a short string from the history just
+// written would read across several recent stores, which the processor
+// cannot forward and makes wait. Longer strings come from the history. An
+// entry takes 8 bytes, so the table stays in the first-level cache.
 //
 // The loop keeps its state in locals: stores through byte pointers would
 // otherwise make the compiler reload every member after each one.
-void Lzw::Decode()
+void Lzw::Decode(std::size_t want)
 {
-    const std::uint8_t *const in = chunk_.data();
-    const std::int64_t inBits = chunkBits_;
-    std::int64_t bitPos = 0;
-    int width = 9, next = FirstFree;
-    int old = -1;  // none right after a table reset
-    std::size_t oldStart = 0, oldLength = 0;
-    std::size_t size = outputSize_;
-    const std::size_t limit = outputLimit_ > 0 ? std::size_t(outputLimit_) : std::numeric_limits<std::size_t>::max();
-    while (inBits - bitPos >= width && size < limit) {
-        // Codes come most significant bit first; the zero padding after the
-        // chunk lets the last one read three whole bytes.
-        const std::uint8_t *p = in + (bitPos >> 3);
-        const std::uint32_t window = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-        const int code = int((window >> (24 - int(bitPos & 7) - width)) & ((1u << width) - 1));
-        bitPos += width;
-        if (code == ClearCode) {
-            width = 9, next = FirstFree, old = -1;
+    const std::uint8_t *in = chunk_.data();
+    std::int64_t inBits = chunkBits_;
+    std::int64_t bitPos = bitPos_;
+    int width = width_, next = next_, old = old_;
+    std::size_t oldStart = oldStart_, oldLength = oldLength_;
+    std::uint64_t oldEntry = old >= 0 ? table_[old] : 0;
+    std::size_t size = historySize_;
+    std::uint8_t *out = history_.data();
+    std::size_t room = history_.size();
+    for (;;) {
+        if (inBits - bitPos < width) {
+            bitPos_ = bitPos;
+            if (!Refill()) {
+                ended_ = true;
+                break;
+            }
+            in = chunk_.data(), inBits = chunkBits_, bitPos = bitPos_;
             continue;
         }
-        if (code == EndCode || code > next || (code == next && old < 0))
-            break;  // the end, or a code not defined yet: the stream is cut short
-        const bool repeat = code == next;  // a string followed by its own first byte
-        const std::size_t start = code < ClearCode ? 0 : repeat ? oldStart : starts_[code];
-        const std::size_t length = code < ClearCode ? 1 : repeat ? oldLength + 1 : lengths_[code];
-        outputSize_ = size;
-        if (size + length + CopySlack > output_.size() && !Grow(length))
-            break;
-        std::uint8_t *out = output_.data();
-        if (code < ClearCode) {
-            out[size] = std::uint8_t(code);
-        } else if (length <= CopySlack) {
-            std::memmove(out + size, out + start, CopySlack);  // a fixed size copies fastest
-            if (repeat)
-                out[size + oldLength] = out[start];
-        } else {
-            std::memcpy(out + size, out + start, length - (repeat ? 1 : 0));
-            if (repeat)
-                out[size + oldLength] = out[start];
+        // Codes come most significant bit first; the zero padding after the
+        // piece lets the last one read eight whole bytes.
+        std::uint64_t window;
+        std::memcpy(&window, in + (bitPos >> 3), sizeof window);
+        window = __builtin_bswap64(window) << (bitPos & 7);
+        const int code = int(window >> (64 - width));
+        bitPos += width;
+        // One test, without a branch on literal or not, which data decides.
+        if ((unsigned(code - ClearCode) < 2) | (code >= next)) [[unlikely]] {
+            if (code == ClearCode) {
+                width = 9, next = FirstFree, old = -1;
+                if (size > delivered_) {
+                    resetPending_ = true;
+                    break;
+                }
+                size = delivered_ = Literals;
+                continue;
+            }
+            if (code == EndCode || code > next || old < 0) {
+                ended_ = true;  // the end, or a code not defined yet: the stream is cut short
+                break;
+            }
+            // code == next: the last string followed by its own first byte,
+            // which the new entry below is.
         }
+        std::uint64_t *const table = table_;
         if (old >= 0) {
-            starts_[next] = oldStart;
-            lengths_[next] = std::uint32_t(oldLength + 1);
+            // The new entry: the old string and the first byte of this one.
+            const std::uint64_t first = (code == next ? oldEntry : table[code]) & 0xff;
+            const std::uint64_t head = (oldEntry & HeadMask) | (oldLength < InlineBytes ? first << (8 * oldLength) : 0);
+            table[next] = Pack(head, oldLength + 1, oldStart);
+        }
+        const std::uint64_t entry = table[code];
+        const std::size_t length = std::size_t(entry >> LengthShift & LengthMask);
+        if (size + length + CopySlack > room) [[unlikely]] {
+            historySize_ = size;
+            if (!Grow(length)) {
+                ended_ = true;
+                break;
+            }
+            out = history_.data(), room = history_.size();
+        }
+        if (length <= InlineBytes) {
+            std::uint32_t head = std::uint32_t(entry & HeadMask);
+            if constexpr (std::endian::native == std::endian::big)
+                head = __builtin_bswap32(head);
+            std::memcpy(out + size, &head, sizeof head);
+        } else {
+            const std::size_t start = std::size_t(entry >> StartShift);
+            std::memmove(out + size, out + start, length - 1);
+            out[size + length - 1] = out[start + length - 1];  // for a repeat, the byte just copied to size
+        }
+        oldEntry = entry;
+        oldStart = size;
+        oldLength = length;
+        size += length;
+        if (old >= 0) {
             ++next;
             if (next == 511 || next == 1023 || next == 2047) {
                 ++width;
             } else if (next == MaxCodes - 1) {
                 // Full without a clear code: the decoder starts again by itself.
-                width = 9, next = FirstFree;
-                old = -1;
-                size += length;
-                continue;
+                width = 9, next = FirstFree, old = -1;
+                resetPending_ = true;
+                break;
             }
         }
         old = code;
-        oldStart = size;
-        oldLength = length;
-        size += length;
+        if (size >= want)
+            break;
     }
-    outputSize_ = std::min(size, limit);
+    bitPos_ = bitPos;
+    width_ = width, next_ = next, old_ = old;
+    oldStart_ = oldStart, oldLength_ = oldLength;
+    historySize_ = size;
+}
+
+std::int64_t Lzw::Read(std::uint8_t *out, std::int64_t size)
+{
+    std::int64_t done = 0;
+    while (done < size) {
+        if (delivered_ < historySize_) {
+            const std::size_t n = std::min(historySize_ - delivered_, std::size_t(size - done));
+            std::memcpy(out + done, history_.data() + delivered_, n);
+            delivered_ += n;
+            done += std::int64_t(n);
+            continue;
+        }
+        if (resetPending_) {  // everything of the old table is out: drop it
+            historySize_ = delivered_ = Literals;
+            resetPending_ = false;
+        }
+        if (ended_)
+            break;
+        Decode(historySize_ + std::size_t(size - done));
+    }
+    return done;
 }
 
 bool Lzw::Decompress(BytePipe *out, BytePipe *in, GFile *file)
 {
     if (!out || (!in && !file))
         return false;
-    outputSize_ = 0;
-    // Most strips expand two to four times; room for twice the input saves
-    // the first few doublings.
-    if (TakeChunk(in, file) && (output_.size() >= std::size_t(chunkBits_ / 4) || Grow(std::size_t(chunkBits_ / 4))))
-        Decode();
-    out->Push(output_.data(), std::int64_t(outputSize_));
+    Begin(in, file);
+    std::uint8_t piece[16384];
+    std::int64_t left = outputLimit_ > 0 ? outputLimit_ : std::numeric_limits<std::int64_t>::max();
+    while (left > 0) {
+        const std::int64_t got = Read(piece, std::min<std::int64_t>(left, sizeof piece));
+        if (got <= 0 || !out->Push(piece, got))
+            break;
+        left -= got;
+    }
     return true;
 }
 

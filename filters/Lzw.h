@@ -22,8 +22,8 @@ public:
     // position every 1000 bytes. Not owned; null reports nothing.
     GFilterMeter *Meter = nullptr;
 
-    // How many compressed bytes the next Decompress takes from its input;
-    // each Decompress consumes it.
+    // How many compressed bytes the next Decompress or Begin takes from its
+    // input; each of them consumes it.
     void SetBufferSize(std::int64_t bytes);
     // Decompress stops after this many decoded bytes (0, the state after
     // construction: no limit). A reader that knows how much a strip should
@@ -37,22 +37,45 @@ public:
     // (and nothing pushed) when a pipe is missing or memory runs out.
     bool Compress(BytePipe *out, BytePipe *in);
 
+    // Streaming decoding, for readers that place the bytes themselves: Begin
+    // starts a stream on in, or on file when in is null (the buffer size set
+    // before is its length); Read then gives its next bytes, fewer than asked
+    // only at its end. Nothing but the current table's strings is held, so
+    // a stream of any length needs a few megabytes at most.
+    void Begin(BytePipe *in, GFile *file);
+    std::int64_t Read(std::uint8_t *out, std::int64_t size);
+
 private:
     static constexpr std::size_t CopySlack = 16;
 
-    // Decoder.
-    bool TakeChunk(BytePipe *in, GFile *file);
-    void Decode();
+    bool Refill();
+    void Decode(std::size_t want);
     bool Grow(std::size_t more);
 
     std::int64_t chunkSize_ = 0;
     std::int64_t outputLimit_ = 0;
-    std::vector<std::uint8_t> chunk_;  // the compressed input of one call, zero padded
+    // Input: what is left of the stream, and a piece of it, zero padded.
+    BytePipe *pipe_ = nullptr;
+    GFile *file_ = nullptr;
+    std::int64_t inputLeft_ = 0;
+    std::vector<std::uint8_t> chunk_;
     std::int64_t chunkBits_ = 0;
-    // The decoded bytes of one call (outputSize_ of them); the string of
-    // every code is a stretch of them.
-    std::vector<std::uint8_t> output_;
-    std::size_t outputSize_ = 0;
-    std::size_t starts_[4096] = {};
-    std::uint32_t lengths_[4096] = {};
+    std::int64_t bitPos_ = 0;
+    // Decoder state between calls.
+    int width_ = 9;
+    int next_ = 258;
+    int old_ = -1;  // none right after a table reset
+    std::size_t oldStart_ = 0;
+    std::size_t oldLength_ = 0;
+    bool ended_ = true;
+    bool resetPending_ = false;  // the table was reset; its strings go once delivered
+    // The bytes decoded since the last table reset (historySize_ of them,
+    // delivered_ of them handed out); the string of every code is a stretch
+    // of them.
+    std::vector<std::uint8_t> history_;
+    std::size_t historySize_ = 0;
+    std::size_t delivered_ = 0;
+    // Each code's string: its first bytes, its length and where it is in
+    // the history, packed into one word.
+    std::uint64_t table_[4096] = {};
 };

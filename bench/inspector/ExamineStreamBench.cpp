@@ -1,63 +1,143 @@
-// ExamineStream over a large file of random bytes holding a few MP3 frames,
-// against plain 1 MiB reads of the same file: the scan should cost little more
-// than reading. Prints the ratio of the two (target: under 1.5 in real time).
+// ExamineStream against plain 1 MiB reads of the same file, for files of
+// different content: the scan's cost must not depend on what the file holds.
+// Inputs: zero bytes (a sparse or padded file), long runs of 0xFF, real MPEG-2
+// video (made by ffmpeg, repeated to the size) and random bytes holding a few
+// MP3 frames. Prints the ratio for each (target: under 1.5 in real time).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "inspector/streams/StreamExaminer.h"
 #include "zul/core/GFile.h"
 
+extern char **environ;
+
 namespace
 {
 
-constexpr std::int64_t kFileSize = 500'000'000;
+constexpr std::int64_t kFileSize = 256 << 20;
 constexpr std::int64_t kReadSize = 1 << 20;
 
-std::string g_path;
+using Bytes = std::vector<std::uint8_t>;
+// Fills one 1 MiB piece of the file, given its offset.
+using PieceMaker = std::function<void(std::int64_t offset, std::uint8_t *piece)>;
 
-// Random bytes; a run of ten 128 kbit/s frames sits at a few places.
-bool MakeFile(const std::string &path)
+bool WriteFile(const std::string &path, const PieceMaker &make)
 {
     GFile file;
     if (!file.Open(path, O_WRITE))
         return false;
-    std::mt19937_64 random(500);
-    auto chunk = std::make_unique<std::uint8_t[]>(kReadSize);
+    auto piece = std::make_unique<std::uint8_t[]>(kReadSize);
     for (std::int64_t done = 0; done < kFileSize; done += kReadSize)
     {
-        for (std::int64_t k = 0; k < kReadSize; k += 8)
-        {
-            const std::uint64_t value = random();
-            std::memcpy(chunk.get() + k, &value, 8);
-        }
-        if (done % (100 * kReadSize) == 50 * kReadSize)
-            for (int frame = 0; frame < 10; ++frame)
-            {
-                std::uint8_t *header = chunk.get() + 1000 + frame * 417;
-                header[0] = 0xFF, header[1] = 0xFB, header[2] = 0x90, header[3] = 0x64;
-            }
-        const std::int64_t size = std::min(kReadSize, kFileSize - done);
-        if (file.Write(chunk.get(), size) != size)
+        make(done, piece.get());
+        if (file.Write(piece.get(), kReadSize) != kReadSize)
             return false;
     }
     return file.Close();
 }
 
-void PlainReads(benchmark::State &state)
+void FillRandom(std::mt19937_64 &random, std::uint8_t *bytes, std::int64_t size)
+{
+    for (std::int64_t k = 0; k + 8 <= size; k += 8)
+    {
+        const std::uint64_t value = random();
+        std::memcpy(bytes + k, &value, 8);
+    }
+}
+
+// Random bytes; a run of ten 128 kbit/s frames sits at a few places.
+PieceMaker RandomWithFrames()
+{
+    auto random = std::make_shared<std::mt19937_64>(500);
+    return [random](std::int64_t offset, std::uint8_t *piece) {
+        FillRandom(*random, piece, kReadSize);
+        if (offset % (100 * kReadSize) == 50 * kReadSize)
+            for (int frame = 0; frame < 10; ++frame)
+            {
+                std::uint8_t *header = piece + 1000 + frame * 417;
+                header[0] = 0xFF, header[1] = 0xFB, header[2] = 0x90, header[3] = 0x64;
+            }
+    };
+}
+
+// Runs of 0xFF of 4 KiB between a few random bytes, as in padded images.
+PieceMaker RunsOfFF()
+{
+    auto random = std::make_shared<std::mt19937_64>(7);
+    return [random](std::int64_t, std::uint8_t *piece) {
+        std::memset(piece, 0xFF, kReadSize);
+        for (std::int64_t at = 4096; at < kReadSize; at += 4096 + 64)
+            FillRandom(*random, piece + at, std::min<std::int64_t>(64, kReadSize - at));
+    };
+}
+
+// Runs program with its arguments, without a shell; true when it exits with 0.
+bool Run(std::vector<std::string> arguments)
+{
+    std::vector<char *> argv;
+    for (auto &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// Twenty seconds of MPEG-2 video at a broadcast rate, made by ffmpeg, repeated.
+bool MakeMpegVideo(const std::string &folder, PieceMaker &maker)
+{
+    const std::string clip = folder + "/clip.m2v";
+    if (!Run({"ffmpeg", "-y", "-f", "lavfi", "-i", "testsrc2=size=720x576:rate=25:duration=20",
+              "-c:v", "mpeg2video", "-b:v", "8M", "-f", "mpeg2video", clip}))
+        return false;
+    GFile file;
+    if (!file.Open(clip, O_READ))
+        return false;
+    auto bytes = std::make_shared<Bytes>(std::size_t(file.GetSize()));
+    if (bytes->empty() || file.Read(bytes->data(), std::int64_t(bytes->size())) != std::int64_t(bytes->size()))
+        return false;
+    ::unlink(clip.c_str());
+    maker = [bytes](std::int64_t offset, std::uint8_t *piece) {
+        for (std::int64_t k = 0; k < kReadSize; ++k)
+            piece[k] = (*bytes)[std::size_t((offset + k) % std::int64_t(bytes->size()))];
+    };
+    return true;
+}
+
+struct Input
+{
+    std::string name;
+    std::string path;
+    bool recognised;  // ExamineStream must report a stream
+};
+
+void PlainReads(benchmark::State &state, const Input &input)
 {
     auto buffer = std::make_unique<std::uint8_t[]>(kReadSize);
     for (auto _ : state)
     {
         GFile file;
-        file.Open(g_path, O_READ);
+        file.Open(input.path, O_READ);
         std::int64_t total = 0;
         while (std::int64_t got = file.Read(buffer.get(), kReadSize))
             total += got;
@@ -66,19 +146,19 @@ void PlainReads(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
 
-void Examine(benchmark::State &state)
+void Examine(benchmark::State &state, const Input &input)
 {
     for (auto _ : state)
     {
-        auto report = ExamineStream(g_path);
-        if (!report)
-            state.SkipWithError("the frames were not found");
+        auto report = ExamineStream(input.path);
+        if (report.has_value() != input.recognised)
+            state.SkipWithError("unexpected result");
         benchmark::DoNotOptimize(report);
     }
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
 
-// Keeps the times of each benchmark so the ratios can be printed after the table.
+// Keeps the median times of each benchmark so the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -91,10 +171,10 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Examine over PlainReads, in real time and in processor time; 0 if missing.
-    std::pair<double, double> Ratios() const
+    // Examine over PlainReads of one input, in real time and in processor time; 0 if missing.
+    std::pair<double, double> Ratios(const std::string &input) const
     {
-        auto plain = times_.find("PlainReads"), examine = times_.find("Examine");
+        auto plain = times_.find("PlainReads/" + input), examine = times_.find("Examine/" + input);
         if (plain == times_.end() || examine == times_.end() || plain->second.first <= 0 ||
             plain->second.second <= 0)
             return {0, 0};
@@ -106,36 +186,61 @@ private:
     std::map<std::string, std::pair<double, double>> times_;
 };
 
-}  // namespace
+void Register(const Input &input)
+{
+    for (auto [name, body] : {std::pair{"PlainReads/", &PlainReads}, std::pair{"Examine/", &Examine}})
+        benchmark::RegisterBenchmark((name + input.name).c_str(), body, input)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MeasureProcessCPUTime()
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+}
 
-BENCHMARK(PlainReads)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(Examine)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+}  // namespace
 
 int main(int argc, char **argv)
 {
     char folder[] = "/tmp/tarvel-bench-stream-XXXXXX";
     if (!::mkdtemp(folder))
         return 1;
-    g_path = std::string(folder) + "/random.bin";
-    int status = 1;
-    if (MakeFile(g_path))
+    std::vector<Input> inputs;
+    std::vector<std::pair<Input, PieceMaker>> wanted = {
+        {{"zeros", "", false}, [](std::int64_t, std::uint8_t *piece) { std::memset(piece, 0, kReadSize); }},
+        {{"runs_of_ff", "", false}, RunsOfFF()},
+        {{"mpeg2_video", "", true}, nullptr},
+        {{"random_with_mp3", "", true}, RandomWithFrames()},
+    };
+    if (!MakeMpegVideo(folder, wanted[2].second))
     {
-        benchmark::Initialize(&argc, argv);
-        RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        auto [real, processor] = reporter.Ratios();
-        // The target is on the time the user waits. The examination spreads its
-        // work over worker threads; the processor time of all of them shows
-        // what that costs.
-        std::printf("ExamineStream / plain reads: %.2f real time (target under 1.5), "
-                    "%.2f processor time of all threads\n",
-                    real, processor);
-        benchmark::Shutdown();
-        status = 0;
+        std::fprintf(stderr, "ffmpeg (scripts/packages.txt) is needed for the MPEG video input; left out\n");
+        wanted.erase(wanted.begin() + 2);
     }
-    ::unlink(g_path.c_str());
+    for (auto &[input, maker] : wanted)
+    {
+        input.path = std::string(folder) + "/" + input.name + ".bin";
+        if (!WriteFile(input.path, maker))
+            return 1;
+        inputs.push_back(input);
+    }
+    benchmark::Initialize(&argc, argv);
+    for (const Input &input : inputs)
+        Register(input);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The target is on the time the user waits. The examination spreads its
+    // work over worker threads; the processor time of all of them shows what
+    // that costs.
+    for (const Input &input : inputs)
+    {
+        auto [real, processor] = reporter.Ratios(input.name);
+        std::printf("ExamineStream / plain reads, %-16s %.2f real time (target under 1.5), "
+                    "%.2f processor time of all threads\n",
+                    (input.name + ":").c_str(), real, processor);
+    }
+    benchmark::Shutdown();
+    for (const Input &input : inputs)
+        ::unlink(input.path.c_str());
     ::rmdir(folder);
-    return status;
+    return 0;
 }

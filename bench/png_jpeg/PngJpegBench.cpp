@@ -1,15 +1,14 @@
 // Decoding speed of our PNG and JPEG filters against the libraries they are
-// measured by, in the same run: GdcPng against libpng's simplified read, on a
-// photo-like RGB image and a screenshot-like palette image; GdcJpeg against a
-// plain libjpeg-turbo decode loop on a 4000 x 3000 photo. The ratios printed
-// at the end are ours over theirs (below 1: ours is faster).
+// measured by, in the same run, on 4000 x 3000 images: GdcPng against
+// libpng's simplified read, on a photo-like RGB image and a screenshot-like
+// palette image; GdcJpeg against a plain libjpeg-turbo decode loop on a
+// photo. The references decode into surfaces like ours, so that both get the
+// same memory. The ratios printed at the end are ours over theirs (below 1: ours
+// is faster).
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -17,46 +16,15 @@
 #include <png.h>
 #include <unistd.h>
 
+#include "bench/BenchImages.h"
+#include "bench/PairedRounds.h"
 #include "filters/GdcJpeg.h"
 #include "filters/GdcPng.h"
 
 namespace {
 
-// Smooth light with a little sensor noise, as in a photograph.
-std::vector<std::uint8_t> PhotoPixels(int width, int height)
-{
-    std::mt19937 random(1);
-    std::vector<std::uint8_t> rgb(std::size_t(width) * std::size_t(height) * 3);
-    std::size_t i = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c) {
-                const double light = 128 + 60 * std::sin(x * 0.004 + c) * std::cos(y * 0.003 - c) +
-                                     40 * std::sin((x + y) * 0.02 + c * 2);
-                rgb[i++] = std::uint8_t(std::clamp(light + int(random() % 7) - 3, 0.0, 255.0));
-            }
-    return rgb;
-}
-
-// Flat windows, title bars and lines of glyph-like marks over a few colours.
-std::vector<std::uint8_t> ScreenIndices(int width, int height)
-{
-    std::mt19937 random(2);
-    std::vector<std::uint8_t> index(std::size_t(width) * std::size_t(height), 1);
-    for (int window = 0; window < 12; ++window) {
-        const int x0 = int(random() % unsigned(width - 400)), y0 = int(random() % unsigned(height - 300));
-        const int w = 200 + int(random() % 200), h = 150 + int(random() % 150);
-        const std::uint8_t face = std::uint8_t(2 + random() % 10);
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x) {
-                std::uint8_t v = y < y0 + 20 ? 12 : face;
-                if (y > y0 + 30 && (y - y0) % 16 < 10 && random() % 3 == 0)
-                    v = 0;  // text
-                index[std::size_t(y) * std::size_t(width) + std::size_t(x)] = v;
-            }
-    }
-    return index;
-}
+constexpr int WIDTH = 4000, HEIGHT = 3000;
+constexpr int ROUNDS = 9, ITERATIONS = 2;
 
 struct Fixtures
 {
@@ -69,9 +37,10 @@ struct Fixtures
     Fixtures()
     {
         std::filesystem::create_directories(folder);
-        WritePng(photoPng, 2000, 1500, PNG_COLOR_TYPE_RGB, PhotoPixels(2000, 1500));
-        WritePng(screenPng, 1920, 1080, PNG_COLOR_TYPE_PALETTE, ScreenIndices(1920, 1080));
-        WriteJpeg(photoJpeg, 4000, 3000, PhotoPixels(4000, 3000));
+        const std::vector<std::uint8_t> photo = PhotoPixels(WIDTH, HEIGHT);
+        WritePng(photoPng, WIDTH, HEIGHT, PNG_COLOR_TYPE_RGB, photo);
+        WritePng(screenPng, WIDTH, HEIGHT, PNG_COLOR_TYPE_PALETTE, ScreenIndices(WIDTH, HEIGHT));
+        WriteJpeg(photoJpeg, WIDTH, HEIGHT, photo);
     }
     ~Fixtures() { std::filesystem::remove_all(folder); }
 
@@ -86,8 +55,7 @@ struct Fixtures
         if (colourType == PNG_COLOR_TYPE_PALETTE) {
             image.format = PNG_FORMAT_RGB_COLORMAP;
             image.colormap_entries = 256;
-            for (int i = 0; i < 256; ++i)
-                colourMap.insert(colourMap.end(), {std::uint8_t(i * 7), std::uint8_t(i * 13), std::uint8_t(255 - i)});
+            colourMap = ScreenPalette();
         } else {
             image.format = PNG_FORMAT_RGB;
         }
@@ -145,11 +113,13 @@ void LibpngSimplified(benchmark::State &state, const std::string *path)
         // Palette images stay indices with their colour map, as ours do.
         const bool palette = image.format & PNG_FORMAT_FLAG_COLORMAP;
         image.format = palette ? PNG_FORMAT_RGB_COLORMAP : PNG_FORMAT_BGR;
-        std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+        // Into a surface like ours, so that both decoders get the same memory.
+        GMemDC surface(int(image.width), int(image.height), palette ? 8 : 24);
         std::vector<std::uint8_t> colourMap(palette ? PNG_IMAGE_COLORMAP_SIZE(image) : 0);
-        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, palette ? colourMap.data() : nullptr))
+        if (!png_image_finish_read(&image, nullptr, surface[0], surface.GetRowStep(),
+                                   palette ? colourMap.data() : nullptr))
             state.SkipWithError("libpng failed");
-        benchmark::DoNotOptimize(pixels.data());
+        benchmark::DoNotOptimize(surface[0]);
     }
 }
 
@@ -164,50 +134,17 @@ void LibjpegLoop(benchmark::State &state, const std::string *path)
         jpeg_stdio_src(&info, file);
         jpeg_read_header(&info, TRUE);
         jpeg_start_decompress(&info);
-        const std::size_t stride = std::size_t(info.output_width) * std::size_t(info.output_components);
-        std::vector<std::uint8_t> pixels(stride * info.output_height);
+        GMemDC surface(int(info.output_width), int(info.output_height), 8 * info.output_components);
         while (info.output_scanline < info.output_height) {
-            JSAMPROW row = pixels.data() + stride * info.output_scanline;
+            JSAMPROW row = surface[int(info.output_scanline)];
             jpeg_read_scanlines(&info, &row, 1);
         }
         jpeg_finish_decompress(&info);
         jpeg_destroy_decompress(&info);
         std::fclose(file);
-        benchmark::DoNotOptimize(pixels.data());
+        benchmark::DoNotOptimize(surface[0]);
     }
 }
-
-// The pairs take turns, several rounds, so that load from other programs on
-// the machine falls on both alike; each keeps its fastest round.
-constexpr int ROUNDS = 5;
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            const std::string name = run.run_name.function_name.substr(0, run.run_name.function_name.find('/'));
-            auto &[real, cpu] = fastest_.try_emplace(name, 1e300, 1e300).first->second;
-            real = std::min(real, run.GetAdjustedRealTime());
-            cpu = std::min(cpu, run.GetAdjustedCPUTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatio(const std::string &ours, const std::string &theirs, const char *target) const
-    {
-        auto a = fastest_.find(ours), b = fastest_.find(theirs);
-        if (a == fastest_.end() || b == fastest_.end())
-            return;
-        std::printf("%s / %s (fastest of %d rounds): real time %.3f, CPU time %.3f (target %s)\n", ours.c_str(),
-                    theirs.c_str(), ROUNDS, a->second.first / b->second.first, a->second.second / b->second.second,
-                    target);
-    }
-
-private:
-    std::map<std::string, std::pair<double, double>> fastest_;  // real, CPU
-};
 
 } // namespace
 
@@ -216,20 +153,14 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     Fixtures fixtures;
     files = &fixtures;
-    for (int round = 0; round < ROUNDS; ++round) {
-        const std::string suffix = "/round:" + std::to_string(round);
-        benchmark::RegisterBenchmark(("PngPhotoOurs" + suffix).c_str(), Ours<GdcPng>, &files->photoPng)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("PngPhotoLibpng" + suffix).c_str(), LibpngSimplified, &files->photoPng)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("PngScreenOurs" + suffix).c_str(), Ours<GdcPng>, &files->screenPng)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("PngScreenLibpng" + suffix).c_str(), LibpngSimplified, &files->screenPng)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("JpegPhotoOurs" + suffix).c_str(), Ours<GdcJpeg>, &files->photoJpeg)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("JpegPhotoLibjpeg" + suffix).c_str(), LibjpegLoop, &files->photoJpeg)->Unit(benchmark::kMillisecond);
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("PngPhotoOurs", "PngPhotoLibpng", "at most 1");
-    reporter.PrintRatio("PngScreenOurs", "PngScreenLibpng", "at most 1");
-    reporter.PrintRatio("JpegPhotoOurs", "JpegPhotoLibjpeg", "at most 1.05");
+    PairedRounds rounds;
+    rounds.Add("png_rgb_photo", [](benchmark::State &state) { Ours<GdcPng>(state, &files->photoPng); },
+               [](benchmark::State &state) { LibpngSimplified(state, &files->photoPng); }, 1.0);
+    rounds.Add("png_palette_screenshot", [](benchmark::State &state) { Ours<GdcPng>(state, &files->screenPng); },
+               [](benchmark::State &state) { LibpngSimplified(state, &files->screenPng); }, 1.0);
+    rounds.Add("jpeg_photo", [](benchmark::State &state) { Ours<GdcJpeg>(state, &files->photoJpeg); },
+               [](benchmark::State &state) { LibjpegLoop(state, &files->photoJpeg); }, 1.05);
+    rounds.RunAll(ROUNDS, ITERATIONS);
     benchmark::Shutdown();
     return 0;
 }

@@ -59,8 +59,9 @@ std::optional<GMpegAudioHeader> GMpegAudioHeader::Parse(const std::uint8_t *byte
     const int layerBits = (b1 >> 1) & 3;
     const int bitRateIndex = b2 >> 4;
     const int sampleRateIndex = (b2 >> 2) & 3;
-    // A CRC after the header means the frame is never counted.
-    if ((b1 & 1) == 0 || version == MPEG_RESERVED || layerBits == 0 || bitRateIndex == 0 ||
+    // A CRC after the header (b1 bit 0 clear) lies inside the frame, whose
+    // length is the same either way.
+    if (version == MPEG_RESERVED || layerBits == 0 || bitRateIndex == 0 ||
         bitRateIndex == 15 || (b3 & 3) == 2 || sampleRateIndex == 3)
         return std::nullopt;
 

@@ -15,7 +15,8 @@ struct GMpegAudioHeader
     static constexpr int MAX_FRAME_LENGTH = 2881;
 
     // Reads the four header bytes at bytes[0..3]. Refuses anything that is not
-    // a complete 11-bit sync, frames announcing a CRC, free-format and reserved
-    // values, so the figures of an accepted header are always defined.
+    // a complete 11-bit sync, free-format and reserved values, so the figures
+    // of an accepted header are always defined. Frames with and without a CRC
+    // are alike.
     static std::optional<GMpegAudioHeader> Parse(const std::uint8_t *bytes);
 };

@@ -14,6 +14,9 @@ namespace
 constexpr std::size_t SEQUENCE_HEADER_LENGTH = 11;  // start code and seven fields
 static_assert(GStreamScanner::LOOK_AHEAD >= SEQUENCE_HEADER_LENGTH);
 
+// The sequence header's 18-bit bit-rate field with every bit set.
+constexpr int VARIABLE_BIT_RATE = 0x3FFFF;
+
 // Frames per second by frame rate code 1..8, these exact decimal values.
 constexpr double kFrameRates[8] = {23.976, 24, 25, 29.97, 30, 50, 59.94, 60};
 
@@ -25,20 +28,21 @@ std::optional<GMpegAudioHeader> HeaderAt(const std::uint8_t *chunk, std::size_t 
     return GMpegAudioHeader::Parse(chunk + at);
 }
 
-// Whether GStreamScanner::MP3_RUN headers follow one another from `at`, each
-// where the frame before it ends.
-bool StartsRun(const std::uint8_t *chunk, std::size_t size, std::size_t at,
-               const GMpegAudioHeader &first)
+// How many headers, up to GStreamScanner::MP3_RUN, follow one another from
+// `at`, each where the frame before it ends.
+int HeadersInARow(const std::uint8_t *chunk, std::size_t size, std::size_t at,
+                  const GMpegAudioHeader &first)
 {
     std::size_t next = at + std::size_t(first.FrameLength);
-    for (int k = 1; k < GStreamScanner::MP3_RUN; ++k)
+    int count = 1;
+    for (; count < GStreamScanner::MP3_RUN; ++count)
     {
         const auto header = HeaderAt(chunk, size, next);
         if (!header)
-            return false;
+            break;
         next += std::size_t(header->FrameLength);
     }
-    return true;
+    return count;
 }
 
 std::optional<StreamEvent> AudioEventAt(const std::uint8_t *chunk, std::size_t size,
@@ -47,7 +51,11 @@ std::optional<StreamEvent> AudioEventAt(const std::uint8_t *chunk, std::size_t s
     const auto header = HeaderAt(chunk, size, at);
     if (!header)
         return std::nullopt;
-    StreamEvent event{std::int64_t(at), StreamEvent::AUDIO, StartsRun(chunk, size, at, *header)};
+    const int inARow = HeadersInARow(chunk, size, at, *header);
+    StreamEvent event{std::int64_t(at), StreamEvent::AUDIO, inARow >= GStreamScanner::MP3_RUN};
+    // A frame ending exactly at the end of the data is the last of the file:
+    // a chunk that is not the last reaches LOOK_AHEAD bytes past its limit.
+    event.followed = inARow > 1 || at + std::size_t(header->FrameLength) == size;
     std::memcpy(event.bytes, chunk + at, 4);
     return event;
 }
@@ -97,10 +105,9 @@ __attribute__((format(printf, 1, 2))) std::string Format(const char *format, ...
 
 void GStreamScanner::FindEvents(const std::uint8_t *chunk, std::size_t size,
                                 std::size_t limit, std::int64_t base,
-                                std::vector<StreamEvent> &events)
+                                std::vector<StreamEvent> &events, NextBeginningFunction search)
 {
-    for (std::size_t i = NextBeginning(chunk, 0, limit); i < limit;
-         i = NextBeginning(chunk, i + 1, limit))
+    for (std::size_t i = search(chunk, 0, limit); i < limit; i = search(chunk, i + 1, limit))
     {
         const auto event = chunk[i] == 0xFF ? AudioEventAt(chunk, size, i)
                                             : StartCodeEventAt(chunk, size, i);
@@ -122,11 +129,18 @@ void GStreamScanner::Replay(const std::vector<StreamEvent> &events)
         inRun_ = false;
         if (event.kind == StreamEvent::AUDIO)
         {
-            if (AudioAllowed() && (follows || event.startsRun))
+            // Once the stream is established, a frame borne out by the one
+            // after it counts at once: after a damaged header the frames
+            // that follow are not lost waiting for a new run.
+            if (AudioAllowed() && (follows || event.startsRun || (established_ && event.followed)))
             {
                 const auto header = GMpegAudioHeader::Parse(event.bytes);
                 CountAudioFrame(*header);
-                next_ = event.position + header->FrameLength;
+                established_ = established_ || event.startsRun;
+                // A length nothing bears out may be damaged: what lies inside
+                // the frame is still looked at, and nothing follows it.
+                inRun_ = event.followed;
+                next_ = event.position + (event.followed ? header->FrameLength : 1);
                 continue;
             }
         }
@@ -140,12 +154,11 @@ void GStreamScanner::Replay(const std::vector<StreamEvent> &events)
 
 void GStreamScanner::CountAudioFrame(const GMpegAudioHeader &header)
 {
-    ++frames_;
+    ++audioFrames_;
     state_ = STREAM_MP3;
     minBitRate_ = std::min(minBitRate_, header.BitRate);
     minSampleRate_ = std::min(minSampleRate_, header.SampleRate);
     duration_ += static_cast<long double>(header.Samples) / header.SampleRate;
-    inRun_ = true;
 }
 
 void GStreamScanner::ExamineStartCode(const StreamEvent &event)
@@ -153,7 +166,7 @@ void GStreamScanner::ExamineStartCode(const StreamEvent &event)
     switch (event.kind)
     {
     case StreamEvent::PICTURE:
-        ++frames_;
+        ++pictures_;
         break;
     case StreamEvent::SEQUENCE:
         ReadSequenceHeader(event.bytes);
@@ -195,12 +208,15 @@ std::optional<std::string> GStreamScanner::VideoReport() const
     if (frameRateCode_ < 1 || frameRateCode_ > 8)
         return std::nullopt;
     const double fps = kFrameRates[frameRateCode_ - 1];
-    const auto seconds = static_cast<long long>(double(frames_) / fps);
-    const int kilobytesPerSecond = bitRateValue_ * 400 / 8 / 1024;
+    const auto seconds = static_cast<long long>(double(pictures_) / fps);
+    // All ones is no rate at all: the stream's rate varies.
+    const std::string bitRate = bitRateValue_ == VARIABLE_BIT_RATE
+                                    ? std::string("variable")
+                                    : Format("%i K/sec", bitRateValue_ * 400 / 8 / 1024);
     return Format("Type: MPEG %i stream\nSize: %i x %i\nFrame Rate: %0.3f frames/sec\n"
-                  "Bit Rate: %i K/sec\nFrames: %lld\nLength: %lld:%02lld",
-                  int(state_), width_, height_, fps, kilobytesPerSecond,
-                  static_cast<long long>(frames_), seconds / 60, seconds % 60);
+                  "Bit Rate: %s\nFrames: %lld\nLength: %lld:%02lld",
+                  int(state_), width_, height_, fps, bitRate.c_str(),
+                  static_cast<long long>(pictures_), seconds / 60, seconds % 60);
 }
 
 std::string GStreamScanner::AudioReport() const
@@ -208,6 +224,6 @@ std::string GStreamScanner::AudioReport() const
     const auto seconds = static_cast<long long>(duration_);
     return Format("Type: MP3 stream\nBit Rate: %i kbit/sec\nSample Rate: %i KHz\nFrames: "
                   "%lld\nLength: %lld:%02lld\n",
-                  minBitRate_, minSampleRate_ / 1000, static_cast<long long>(frames_),
+                  minBitRate_, minSampleRate_ / 1000, static_cast<long long>(audioFrames_),
                   seconds / 60, seconds % 60);
 }

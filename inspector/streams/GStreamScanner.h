@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "inspector/streams/GMpegAudioHeader.h"
+#include "inspector/streams/StreamBeginnings.h"
 
 enum StreamType
 {
@@ -32,6 +33,9 @@ struct StreamEvent
     std::int64_t position = 0;
     Kind kind = AUDIO;
     bool startsRun = false;  // AUDIO: MP3_RUN headers follow one another from here
+    // AUDIO: another header follows where this frame ends, or the data ends
+    // there: the frame's length is borne out.
+    bool followed = false;
     std::uint8_t bytes[7] = {};
 
     bool operator==(const StreamEvent &) const = default;
@@ -56,8 +60,10 @@ public:
     // byte is at file position `base`. Never reads at or past size; a chunk that
     // is not the last of the file should end LOOK_AHEAD bytes past limit, so
     // that nothing across the cut is missed, and the next chunk starts at limit.
+    // `search` finds the candidates; every implementation gives the same events.
     static void FindEvents(const std::uint8_t *chunk, std::size_t size, std::size_t limit,
-                           std::int64_t base, std::vector<StreamEvent> &events);
+                           std::int64_t base, std::vector<StreamEvent> &events,
+                           NextBeginningFunction search = &NextBeginning);
 
     // Goes through the events of the next stretch of the file, in file order.
     void Replay(const std::vector<StreamEvent> &events);
@@ -74,7 +80,9 @@ private:
     std::string AudioReport() const;
 
     StreamType state_ = STREAM_NONE;
-    std::int64_t frames_ = 0;  // audio frames counted plus picture start codes
+    // Counted apart: a report gives the count of its own kind.
+    std::int64_t audioFrames_ = 0;
+    std::int64_t pictures_ = 0;
     int minBitRate_ = 10'000'000;
     int minSampleRate_ = 10'000'000;
     long double duration_ = 0;  // seconds of the audio frames counted
@@ -87,4 +95,6 @@ private:
     std::int64_t next_ = 0;
     // An audio header at next_ counts without a run: the frame before it did.
     bool inRun_ = false;
+    // A run of MP3_RUN frames was counted: the stream is an MP3 stream.
+    bool established_ = false;
 };

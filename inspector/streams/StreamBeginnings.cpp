@@ -1,5 +1,6 @@
 #include "inspector/streams/StreamBeginnings.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -11,23 +12,46 @@
 namespace
 {
 
-// Whether the byte pair at bytes[0], bytes[1] may begin something.
+// Four bytes decide, by the rules of the frame header and the start codes the
+// scan reads, so that neither runs of zeros or 0xFF nor the slice start codes
+// of video come back as candidates: what comes back is nearly always an event.
 bool BeginsAt(const std::uint8_t *bytes)
 {
-    return (bytes[0] == 0xFF && (bytes[1] | 0x1E) == 0xFF) || (bytes[0] == 0 && bytes[1] == 0);
+    const std::uint8_t b0 = bytes[0], b1 = bytes[1], b2 = bytes[2], b3 = bytes[3];
+    if (b0 == 0xFF)
+        return (b1 & 0xE0) == 0xE0 && (b1 & 0x18) != 0x08 /* version */ && (b1 & 0x06) != 0 /* layer */ &&
+               std::uint8_t(b2 + 0x10) >= 0x20 /* bit rate 1..14 */ && (b2 & 0x0C) != 0x0C /* sample rate */ &&
+               (b3 & 0x03) != 0x02 /* emphasis */;
+    return b0 == 0 && b1 == 0 && b2 == 1 && (b3 == 0x00 || b3 == 0xB3 || b3 == 0xB5);
+}
+
+// Near limit: whether the bytes below it begin what some bytes after it could complete.
+bool MayBeginBefore(const std::uint8_t *bytes, std::size_t have)
+{
+    static constexpr std::uint8_t kSyncFits[4] = {0xFF, 0xFF, 0x10, 0x00};
+    static constexpr std::uint8_t kStartFits[4] = {0x00, 0x00, 0x01, 0x00};
+    std::uint8_t completed[4];
+    std::memcpy(completed, bytes[0] == 0xFF ? kSyncFits : kStartFits, sizeof completed);
+    std::memcpy(completed, bytes, std::min<std::size_t>(have, sizeof completed));
+    return BeginsAt(completed);
 }
 
 // The positions left over by the block loops, one at a time.
 std::size_t NextBeginningBytewise(const std::uint8_t *bytes, std::size_t i, std::size_t limit)
 {
-    for (; i + 1 < limit; ++i)
+    for (; i + 3 < limit; ++i)
         if (BeginsAt(bytes + i))
             return i;
-    // The last position has no second byte below limit: its first byte decides.
-    if (i < limit && (bytes[i] == 0xFF || bytes[i] == 0x00))
-        return i;
+    for (; i < limit; ++i)
+        if (MayBeginBefore(bytes + i, limit - i))
+            return i;
     return limit;
 }
+
+// The block loops look at 64 positions, reading 67 bytes. A quick test on
+// three bytes passes over nearly every block of any content; the few blocks
+// it marks get the full test.
+constexpr std::size_t BLOCK = 64, BLOCK_READS = BLOCK + 3;
 
 // Sixteen positions at a time in the compiler's portable vectors, for any
 // processor.
@@ -40,12 +64,24 @@ Lanes LoadLanes(const std::uint8_t *bytes)
     return lanes;
 }
 
-// Reads bytes[0, 17).
+// The quick test: an audio sync with a possible bit rate, or 00 00 01. Reads bytes[0, 18).
+Lanes RoughlyBeginningsAt(const std::uint8_t *bytes)
+{
+    const Lanes b0 = LoadLanes(bytes), b1 = LoadLanes(bytes + 1), b2 = LoadLanes(bytes + 2);
+    // b2 + 0x10 (wrapping) of 0x20 or more is a bit-rate index of 1 to 14.
+    const auto sync = ((b0 & (b1 | 0x1F)) == 0xFF) & (Lanes(Lanes(b2 + 0x10) & 0xE0) != 0);
+    const auto startCode = (b0 | b1 | (b2 ^ 1)) == 0;
+    return Lanes(sync | startCode);
+}
+
+// The full test of BeginsAt. Reads bytes[0, 19).
 Lanes BeginningsAt(const std::uint8_t *bytes)
 {
-    const Lanes b0 = LoadLanes(bytes), b1 = LoadLanes(bytes + 1);
-    const auto sync = (b0 & (b1 | 0x1E)) == 0xFF;
-    const auto startCode = (b0 | b1) == 0;
+    const Lanes b0 = LoadLanes(bytes), b1 = LoadLanes(bytes + 1), b2 = LoadLanes(bytes + 2),
+                b3 = LoadLanes(bytes + 3);
+    const auto sync = ((b0 & (b1 | 0x1F)) == 0xFF) & ((b1 & 0x18) != 0x08) & ((b1 & 0x06) != 0) &
+                      (Lanes(Lanes(b2 + 0x10) & 0xE0) != 0) & ((b2 & 0x0C) != 0x0C) & ((b3 & 0x03) != 0x02);
+    const auto startCode = ((b0 | b1 | (b2 ^ 1)) == 0) & ((b3 == 0x00) | (b3 == 0xB3) | (b3 == 0xB5));
     return Lanes(sync | startCode);
 }
 
@@ -69,62 +105,104 @@ bool AnyMarked(const Lanes &marks)
 
 std::size_t NextBeginningPortable(const std::uint8_t *bytes, std::size_t i, std::size_t limit)
 {
-    constexpr std::size_t BLOCK = 64, LANES = sizeof(Lanes);
-    for (; i + BLOCK + 1 <= limit; i += BLOCK)
+    constexpr std::size_t LANES = sizeof(Lanes);
+    for (; i + BLOCK_READS <= limit; i += BLOCK)
     {
-        const Lanes marks[4] = {BeginningsAt(bytes + i), BeginningsAt(bytes + i + LANES),
-                                BeginningsAt(bytes + i + 2 * LANES),
-                                BeginningsAt(bytes + i + 3 * LANES)};
-        if (!AnyMarked(marks[0] | marks[1] | marks[2] | marks[3]))
+        const Lanes rough = RoughlyBeginningsAt(bytes + i) | RoughlyBeginningsAt(bytes + i + LANES) |
+                            RoughlyBeginningsAt(bytes + i + 2 * LANES) |
+                            RoughlyBeginningsAt(bytes + i + 3 * LANES);
+        if (!AnyMarked(rough))
             continue;
         for (std::size_t k = 0; k < 4; ++k)
-            if (AnyMarked(marks[k]))
-                return i + k * LANES + FirstMarked(marks[k]);
+        {
+            const Lanes marks = BeginningsAt(bytes + i + k * LANES);
+            if (AnyMarked(marks))
+                return i + k * LANES + FirstMarked(marks);
+        }
     }
     return NextBeginningBytewise(bytes, i, limit);
 }
 
 #ifdef TARVEL_X86_DISPATCH
 
-// Thirty-two positions at a time. A sync is where min(b0, b1 | 0x1F) is 0xFF
-// and a zero pair where max(b0, b1) is 0, so two blocks fold into one test.
+__attribute__((target("avx2"))) inline __m256i Load32(const std::uint8_t *bytes)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes));
+}
+
+__attribute__((target("avx2"))) inline __m256i Bytes32(int value)
+{
+    return _mm256_set1_epi8(char(value));
+}
+
+// A bit-rate index of 1 to 14: b2 + 0x10 (wrapping) is 0x20 or more.
+__attribute__((target("avx2"))) inline __m256i RateIndexOk(__m256i b2)
+{
+    const __m256i shifted = _mm256_add_epi8(b2, Bytes32(0x10));
+    return _mm256_cmpeq_epi8(_mm256_max_epu8(shifted, Bytes32(0x20)), shifted);
+}
+
+// The quick test, 32 positions at a time. A sync may begin where
+// min(b0, b1 | 0x1F, rate ok) is 0xFF and a start code where
+// max(b0, b1, b2 ^ 1) is 0, so two blocks fold into one test.
 struct Avx2Marks
 {
     __m256i sync;   // 0xFF where a sync may begin
-    __m256i zeros;  // 0x00 where a zero pair begins
+    __m256i zeros;  // 0x00 where a start code prefix begins
 };
 
 __attribute__((target("avx2"))) inline Avx2Marks Avx2MarksAt(const std::uint8_t *bytes)
 {
-    __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes));
-    __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + 1));
+    __m256i b0 = Load32(bytes), b1 = Load32(bytes + 1), b2 = Load32(bytes + 2);
     // Keeps each load in a register: folded into every instruction that uses
     // it, it would be loaded twice, and loads are what this loop waits for.
-    __asm__("" : "+x"(b0), "+x"(b1));
-    return {_mm256_min_epu8(b0, _mm256_or_si256(b1, _mm256_set1_epi8(0x1E))),
-            _mm256_max_epu8(b0, b1)};
+    __asm__("" : "+x"(b0), "+x"(b1), "+x"(b2));
+    const __m256i sync = _mm256_min_epu8(b0, _mm256_or_si256(b1, Bytes32(0x1F)));
+    return {_mm256_min_epu8(sync, RateIndexOk(b2)),
+            _mm256_max_epu8(_mm256_max_epu8(b0, b1), _mm256_xor_si256(b2, Bytes32(1)))};
 }
 
-__attribute__((target("avx2"))) inline std::uint32_t Avx2Mask(const Avx2Marks &marks)
+// 0xFF where value & mask is wanted.
+__attribute__((target("avx2"))) inline __m256i Equal(__m256i value, int mask, int wanted)
 {
-    const __m256i sync = _mm256_cmpeq_epi8(marks.sync, _mm256_set1_epi8(char(0xFF)));
+    return _mm256_cmpeq_epi8(_mm256_and_si256(value, Bytes32(mask)), Bytes32(wanted));
+}
+
+// The full test of BeginsAt, as a mask of 32 positions.
+__attribute__((target("avx2"))) std::uint32_t Avx2Beginnings(const std::uint8_t *bytes)
+{
+    const __m256i b0 = Load32(bytes), b1 = Load32(bytes + 1), b2 = Load32(bytes + 2), b3 = Load32(bytes + 3);
+    const __m256i reserved = _mm256_or_si256(
+        _mm256_or_si256(Equal(b1, 0x18, 0x08), Equal(b1, 0x06, 0x00)),
+        _mm256_or_si256(Equal(b2, 0x0C, 0x0C), Equal(b3, 0x03, 0x02)));
+    const __m256i header = _mm256_andnot_si256(
+        reserved, _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(b0, Bytes32(0xFF)), Equal(b1, 0xE0, 0xE0)),
+                                   RateIndexOk(b2)));
+    const __m256i prefix = _mm256_cmpeq_epi8(
+        _mm256_or_si256(_mm256_or_si256(b0, b1), _mm256_xor_si256(b2, Bytes32(1))), _mm256_setzero_si256());
+    const __m256i code = _mm256_or_si256(
+        _mm256_or_si256(Equal(b3, 0xFF, 0x00), Equal(b3, 0xFF, 0xB3)), Equal(b3, 0xFF, 0xB5));
+    return std::uint32_t(_mm256_movemask_epi8(_mm256_or_si256(header, _mm256_and_si256(prefix, code))));
+}
+
+__attribute__((target("avx2"))) inline bool Avx2AnyMarked(const Avx2Marks &marks)
+{
+    const __m256i sync = _mm256_cmpeq_epi8(marks.sync, Bytes32(0xFF));
     const __m256i zeros = _mm256_cmpeq_epi8(marks.zeros, _mm256_setzero_si256());
-    return std::uint32_t(_mm256_movemask_epi8(_mm256_or_si256(sync, zeros)));
+    return _mm256_movemask_epi8(_mm256_or_si256(sync, zeros)) != 0;
 }
 
 __attribute__((target("avx2"))) std::size_t NextBeginningAvx2(const std::uint8_t *bytes,
                                                                std::size_t i, std::size_t limit)
 {
-    constexpr std::size_t BLOCK = 64;
-    for (; i + BLOCK + 1 <= limit; i += BLOCK)
+    for (; i + BLOCK_READS <= limit; i += BLOCK)
     {
         const Avx2Marks low = Avx2MarksAt(bytes + i), high = Avx2MarksAt(bytes + i + 32);
-        const Avx2Marks both = {_mm256_max_epu8(low.sync, high.sync),
-                                _mm256_min_epu8(low.zeros, high.zeros)};
-        if (Avx2Mask(both) == 0)
+        if (!Avx2AnyMarked({_mm256_max_epu8(low.sync, high.sync), _mm256_min_epu8(low.zeros, high.zeros)}))
             continue;
-        const std::uint64_t mask = Avx2Mask(low) | std::uint64_t(Avx2Mask(high)) << 32;
-        return i + std::size_t(std::countr_zero(mask));
+        const std::uint64_t mask = Avx2Beginnings(bytes + i) | std::uint64_t(Avx2Beginnings(bytes + i + 32)) << 32;
+        if (mask)
+            return i + std::size_t(std::countr_zero(mask));
     }
     return NextBeginningBytewise(bytes, i, limit);
 }

@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <vector>
 
-// The first position at or after i and below limit where something may begin:
-// an audio sync (0xFF, then a byte with its top three bits set and its lowest
-// bit set, as frames announcing a CRC are not accepted) or two zero bytes (the
-// prefix of a start code 00 00 01). Returns limit when there is none. The last
-// position before limit goes by its first byte alone. Reads no byte at or past limit.
+// The first position at or after i and below limit where something the scan
+// reads begins: an audio frame header (the four bytes GMpegAudioHeader
+// accepts) or a start code 00 00 01 of a picture (00), sequence header (B3)
+// or extension (B5). Returns limit when there is none. The last three
+// positions before limit go by the bytes below limit alone: they come back
+// when some bytes after limit could complete them. Reads no byte at or past limit.
 std::size_t NextBeginning(const std::uint8_t *bytes, std::size_t i, std::size_t limit);
 
 using NextBeginningFunction = std::size_t (*)(const std::uint8_t *bytes, std::size_t i,

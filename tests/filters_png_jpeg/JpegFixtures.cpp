@@ -55,6 +55,8 @@ std::vector<std::uint8_t> CompressWithLibjpeg(const JpegSpec &spec, const std::v
     jpeg_set_colorspace(&info, spec.stored);
     info.write_Adobe_marker = spec.adobeMarker;
     jpeg_set_quality(&info, spec.quality, TRUE);
+    if (spec.fullChroma)
+        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
     if (spec.progressive)
         jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);

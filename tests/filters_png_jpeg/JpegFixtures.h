@@ -17,6 +17,7 @@ struct JpegSpec
     J_COLOR_SPACE stored = JCS_YCbCr;  // in the file
     bool adobeMarker = false;          // for CMYK and YCCK files
     bool progressive = false;
+    bool fullChroma = false;           // 4:4:4 rather than libjpeg's default 4:2:0
     int quality = 90;
 };
 

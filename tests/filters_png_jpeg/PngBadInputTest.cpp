@@ -137,7 +137,8 @@ std::vector<BadCase> BadCases()
         {"CorruptStream", CorruptStream(), false, 0},
         {"StreamEndsEarly", FileWith(IhdrData(WIDTH, HEIGHT, 8, 0), Zlib(RawRows(2))), false, 2},
         {"StreamCutWithoutEnd", FileWith(IhdrData(WIDTH, HEIGHT, 8, 0), Cut(Zlib(RawRows()), 12)), false, 0},
-        {"IdatAfterStreamEnd", IdatAfterStreamEnd(), false, HEIGHT},
+        // The image is whole: shown, as other decoders do.
+        {"IdatAfterStreamEnd", IdatAfterStreamEnd(), true, HEIGHT},
         {"ChunkLongerThanFile", ChunkLongerThanFile(), false, 0},
         {"TwoHeaders", TwoHeaders(), false, 0},
         {"DataBeforeHeader", DataBeforeHeader(), false, -1},

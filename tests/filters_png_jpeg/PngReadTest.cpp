@@ -202,6 +202,19 @@ TEST(PngRead, TextChunksBetweenIdatsAreSkipped)
     ExpectDecodesAs(file, original);
 }
 
+// A stray IDAT after the end of the compressed stream leaves the image whole:
+// shown as libpng shows it.
+TEST(PngRead, StrayIdatAfterTheStreamEnd)
+{
+    std::vector<std::uint8_t> file = SmallRgbFile();
+    std::vector<PngChunk> chunks = ListChunks(file);
+    ASSERT_EQ(chunks.back().type, "IEND");
+    std::vector<std::uint8_t> stray;
+    AppendChunk(stray, "IDAT", std::vector<std::uint8_t>{0x78, 0x9c, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
+    file.insert(file.begin() + std::ptrdiff_t(chunks.back().offset), stray.begin(), stray.end());
+    ExpectDecodesAs(file, file);
+}
+
 TEST(PngRead, DamagedCrcIsReadAnyway)
 {
     const std::vector<std::uint8_t> good = SmallRgbFile();

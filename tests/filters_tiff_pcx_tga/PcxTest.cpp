@@ -429,6 +429,25 @@ TEST(Pcx, BytesPerLineOtherThanTheWidthNeeds)
     }
 }
 
+// The bytes a line holds beyond the width (in runs and literals) are passed
+// over, and each row starts at its own line.
+TEST(Pcx, SurplusLineBytesArePassedOver)
+{
+    Bytes file = HeaderOnly(3, 4, 8, 1, 200);
+    for (std::uint8_t y = 0; y < 4; ++y)
+    {
+        file.insert(file.end(), {std::uint8_t(10 + y), 0xC2, std::uint8_t(20 + y)});
+        file.insert(file.end(), {0xFF, 0x55, 0xFF, 0x55, 0xFF, 0x55, 0x01, 0x02, 0xC6, 0x55});
+    }
+    GdcPcx filter;
+    bool ok = false;
+    auto surface = ReadBytes(filter, "surplus.pcx", file, ok);
+    ASSERT_TRUE(ok);
+    for (int y = 0; y < 4; ++y)
+        EXPECT_EQ(Bytes(surface->operator[](y), surface->operator[](y) + 3),
+                  Bytes({std::uint8_t(10 + y), std::uint8_t(20 + y), std::uint8_t(20 + y)}));
+}
+
 TEST(Pcx, TruncatedDataLeavesTheRestBlack)
 {
     PcxImage image = TestImage(PcxLayout{8, 3, ""}, 30, 20);
@@ -459,10 +478,20 @@ TEST(Pcx, RefusesFilesThatCannotHoldAnImage)
     huge.insert(huge.end(), 1000, 0xFF);
     Bytes large1Bit = HeaderOnly(16000, 16000, 1, 1, 2000);  // 32 MB of image in 1 KB
     large1Bit.insert(large1Bit.end(), 1000, 0xFF);
+    // 32 planes of 1 bit: neither palette indices nor colour planes. Read
+    // plane line by plane line at the header's bytes per line, this once
+    // took seconds.
+    Bytes planes32 = HeaderOnly(1, 65535, 1, 32, 65535);
+    planes32.resize(66 * 1024, 0xFF);
+    Bytes planes2x8 = HeaderOnly(8, 8, 8, 2, 8);
+    planes2x8.insert(planes2x8.end(), 200, 0x11);
+    Bytes planes4x8 = HeaderOnly(8, 8, 8, 4, 8);
+    planes4x8.insert(planes4x8.end(), 300, 0x11);
     for (const BadPcx &bad : {BadPcx{"empty", {}}, BadPcx{"short header", Bytes(60, 0x0A)},
                               BadPcx{"manufacturer", wrongMaker}, BadPcx{"x min beyond x max", backwards},
                               BadPcx{"no planes", noPlanes}, BadPcx{"65535 square", huge},
-                              BadPcx{"16000 square", large1Bit}})
+                              BadPcx{"16000 square", large1Bit}, BadPcx{"32 planes of 1 bit", planes32},
+                              BadPcx{"2 planes of 8 bits", planes2x8}, BadPcx{"4 planes of 8 bits", planes4x8}})
     {
         SCOPED_TRACE(bad.name);
         GdcPcx filter;

@@ -6,6 +6,9 @@
 #include <chrono>
 #include <cstring>
 
+#include <zlib.h>
+
+#include "PeakHeap.h"
 #include "filters/GdcTiff.h"
 #include "filters_tiff_pcx_tga/TestImages.h"
 
@@ -23,7 +26,11 @@ struct TiffCase
     std::uint32_t rowsPerStrip;
     int width = 67;
     int height = 41;
+    int bits = 8;  // per sample: 1, 2, 4, 8 or 16
+    bool whiteIsZero = false;
 };
+
+std::size_t StoredRowBytes(const TiffCase &c) { return (std::size_t(c.width) * c.samples * c.bits + 7) / 8; }
 
 // Smooth ramps (which predictor 2 and LZW like) beside noise (which fills
 // the LZW table and makes it start again).
@@ -31,12 +38,13 @@ Bytes TestPixels(const TiffCase &c)
 {
     Bytes pixels;
     std::uint32_t noise = 12345;
+    const int rowBytes = int(StoredRowBytes(c));
     for (int y = 0; y < c.height; ++y)
     {
-        for (int x = 0; x < c.width * c.samples; ++x)
+        for (int x = 0; x < rowBytes; ++x)
         {
             noise = noise * 1103515245 + 12345;
-            pixels.push_back(x < c.width ? std::uint8_t(x + y * 3) : std::uint8_t(noise >> 16));
+            pixels.push_back(x < rowBytes / 3 ? std::uint8_t(x + y * 3) : std::uint8_t(noise >> 16));
         }
     }
     return pixels;
@@ -48,11 +56,14 @@ void WriteWithLibtiff(const std::string &path, const TiffCase &c, const Bytes &p
     ASSERT_NE(tif, nullptr);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, std::uint32_t(c.width));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, std::uint32_t(c.height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, c.bits);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, c.samples);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
-                 c.samples == 3 ? PHOTOMETRIC_RGB : c.colourMap ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_MINISBLACK);
+                 c.samples == 3 ? PHOTOMETRIC_RGB
+                 : c.colourMap  ? PHOTOMETRIC_PALETTE
+                 : c.whiteIsZero ? PHOTOMETRIC_MINISWHITE
+                                 : PHOTOMETRIC_MINISBLACK);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, c.compression);
     if (c.predictor)
         TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
@@ -66,7 +77,7 @@ void WriteWithLibtiff(const std::string &path, const TiffCase &c, const Bytes &p
     }
     if (c.colourMap)
         TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
-    Bytes row(std::size_t(c.width * c.samples));
+    Bytes row(StoredRowBytes(c));
     for (int y = 0; y < c.height; ++y)
     {
         std::memcpy(row.data(), pixels.data() + row.size() * y, row.size());
@@ -75,22 +86,76 @@ void WriteWithLibtiff(const std::string &path, const TiffCase &c, const Bytes &p
     TIFFClose(tif);
 }
 
-// Every row libtiff decodes, strip by strip, must be in the surface: red,
-// green, blue turned into blue, green, red; the colour map's high bytes in
-// the palette.
+// A row as libtiff decodes it (16-bit samples in this machine's order) as
+// the surface must hold it: high bytes of 16-bit samples, one byte for each
+// sample of fewer bits, blue, green, red.
+Bytes ExpectedRow(const std::uint8_t *row, std::uint32_t width, int samples, int bits)
+{
+    Bytes out(std::size_t(width) * samples);
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        if (bits == 16)
+        {
+            std::uint16_t value;
+            std::memcpy(&value, row + 2 * i, 2);
+            out[i] = std::uint8_t(value >> 8);
+        }
+        else
+        {
+            const std::size_t bit = i * std::size_t(bits);
+            out[i] = std::uint8_t(row[bit / 8] >> (8 - bits - int(bit % 8)) & ((1 << bits) - 1));
+        }
+    }
+    for (std::size_t i = 0; samples == 3 && i < out.size(); i += 3)
+        std::swap(out[i], out[i + 2]);
+    return out;
+}
+
+// Images of fewer than 8 bits without a colour map get a grey ramp.
+void ExpectPalette(TIFF *tif, const GSurface &surface, int bits)
+{
+    std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    const GdcPalette *palette = surface.Palette();
+    if (TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue))
+    {
+        ASSERT_NE(palette, nullptr);
+        ASSERT_EQ(palette->GetSize(), 1 << bits);
+        for (int i = 0; i < 1 << bits; ++i)
+            ASSERT_EQ(palette->Colour24(i), Rgb24(red[i] >> 8, green[i] >> 8, blue[i] >> 8)) << i;
+        return;
+    }
+    if (bits >= 8)
+    {
+        EXPECT_EQ(surface.Palette(), nullptr);
+        return;
+    }
+    std::uint16_t photometric = 0;
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    ASSERT_NE(palette, nullptr);
+    const int top = (1 << bits) - 1;
+    ASSERT_EQ(palette->GetSize(), top + 1);
+    for (int i = 0; i <= top; ++i)
+    {
+        const int level = 255 * (photometric == PHOTOMETRIC_MINISWHITE ? top - i : i) / top;
+        EXPECT_EQ(palette->Colour24(i), Rgb24(level, level, level)) << i;
+    }
+}
+
+// Every row libtiff decodes, strip by strip, must be in the surface.
 void ExpectSameAsLibtiff(const std::string &path, const GSurface &surface)
 {
     TIFF *tif = TIFFOpen(path.c_str(), "r");
     ASSERT_NE(tif, nullptr);
     std::uint32_t width = 0, height = 0;
-    std::uint16_t samples = 1;
+    std::uint16_t samples = 1, bits = 1;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
     ASSERT_EQ(surface.X(), int(width));
     ASSERT_EQ(surface.Y(), int(height));
-    ASSERT_EQ(surface.GetBits(), 8 * samples);
-    std::size_t rowBytes = std::size_t(width) * samples;
+    ASSERT_EQ(surface.GetBits(), samples == 3 ? 24 : 8);
+    std::size_t rowBytes = (std::size_t(width) * samples * bits + 7) / 8;
     std::uint32_t y = 0;
     Bytes strip(std::size_t(TIFFStripSize(tif)));
     for (tstrip_t s = 0; s < TIFFNumberOfStrips(tif); ++s)
@@ -99,26 +164,12 @@ void ExpectSameAsLibtiff(const std::string &path, const GSurface &surface)
         ASSERT_GT(got, 0);
         for (std::size_t at = 0; at + rowBytes <= std::size_t(got) && y < height; at += rowBytes, ++y)
         {
-            Bytes expected(strip.begin() + std::ptrdiff_t(at), strip.begin() + std::ptrdiff_t(at + rowBytes));
-            for (std::size_t i = 0; samples == 3 && i < rowBytes; i += 3)
-                std::swap(expected[i], expected[i + 2]);
-            ASSERT_EQ(Bytes(surface[int(y)], surface[int(y)] + rowBytes), expected) << "row " << y;
+            Bytes expected = ExpectedRow(strip.data() + at, width, samples, bits);
+            ASSERT_EQ(Bytes(surface[int(y)], surface[int(y)] + expected.size()), expected) << "row " << y;
         }
     }
     EXPECT_EQ(y, height);
-    std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-    if (TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue))
-    {
-        const GdcPalette *palette = surface.Palette();
-        ASSERT_NE(palette, nullptr);
-        ASSERT_EQ(palette->GetSize(), 256);
-        for (int i = 0; i < 256; ++i)
-            ASSERT_EQ(palette->Colour24(i), Rgb24(red[i] >> 8, green[i] >> 8, blue[i] >> 8)) << i;
-    }
-    else
-    {
-        EXPECT_EQ(surface.Palette(), nullptr);
-    }
+    ExpectPalette(tif, surface, bits);
     TIFFClose(tif);
 }
 
@@ -157,7 +208,25 @@ INSTANTIATE_TEST_SUITE_P(
                       TiffCase{"rgb_lzw_predictor_be", 3, false, true, COMPRESSION_LZW, true, 16},
                       TiffCase{"rgb_packbits_be", 3, false, true, COMPRESSION_PACKBITS, false, 6},
                       TiffCase{"rgb_lzw_large_onestrip", 3, false, false, COMPRESSION_LZW, false, kOneStrip, 613, 301},
-                      TiffCase{"rgb_lzw_large_be", 3, false, true, COMPRESSION_LZW, true, 40, 613, 301}),
+                      TiffCase{"rgb_lzw_large_be", 3, false, true, COMPRESSION_LZW, true, 40, 613, 301},
+                      TiffCase{"rgb_deflate_predictor_le", 3, false, false, COMPRESSION_ADOBE_DEFLATE, true, 9},
+                      TiffCase{"grey_olddeflate_be_onestrip", 1, false, true, COMPRESSION_DEFLATE, false, kOneStrip},
+                      TiffCase{"grey16_none_le", 1, false, false, COMPRESSION_NONE, false, 8, 67, 41, 16},
+                      TiffCase{"grey16_lzw_predictor_be", 1, false, true, COMPRESSION_LZW, true, 7, 67, 41, 16},
+                      TiffCase{"rgb16_none_be", 3, false, true, COMPRESSION_NONE, false, 5, 67, 41, 16},
+                      TiffCase{"rgb16_deflate_predictor_le", 3, false, false, COMPRESSION_ADOBE_DEFLATE, true, 6,
+                               67, 41, 16},
+                      TiffCase{"rgb16_lzw_predictor_be", 3, false, true, COMPRESSION_LZW, true, 11, 67, 41, 16},
+                      TiffCase{"bilevel_white_none_le", 1, false, false, COMPRESSION_NONE, false, 8, 67, 41, 1, true},
+                      TiffCase{"bilevel_packbits_be", 1, false, true, COMPRESSION_PACKBITS, false, 5, 67, 41, 1},
+                      TiffCase{"bilevel_lzw_le_onestrip", 1, false, false, COMPRESSION_LZW, false, kOneStrip, 301,
+                               97, 1},
+                      TiffCase{"grey2_lzw_be", 1, false, true, COMPRESSION_LZW, false, 6, 67, 41, 2},
+                      TiffCase{"grey4_deflate_le", 1, false, false, COMPRESSION_ADOBE_DEFLATE, false, 7, 67, 41, 4},
+                      TiffCase{"grey4_white_none_be", 1, false, true, COMPRESSION_NONE, false, 7, 67, 41, 4, true},
+                      TiffCase{"map4_none_le", 1, true, false, COMPRESSION_NONE, false, 9, 67, 41, 4},
+                      TiffCase{"map1_packbits_le", 1, true, false, COMPRESSION_PACKBITS, false, 9, 67, 41, 1},
+                      TiffCase{"map2_deflate_be", 1, true, true, COMPRESSION_ADOBE_DEFLATE, false, 4, 67, 41, 2}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Tiff, LzwWithPredictorGivesTheUncompressedPixels)
@@ -176,6 +245,39 @@ TEST(Tiff, LzwWithPredictorGivesTheUncompressedPixels)
     ASSERT_TRUE(okA && okB);
     for (int y = 0; y < surfaceA->Y(); ++y)
         ASSERT_EQ(std::memcmp((*surfaceA)[y], (*surfaceB)[y], std::size_t(surfaceA->X() * 3)), 0) << y;
+}
+
+// A strip is decoded into the rows it fills and never held whole: reading
+// takes the surface and a few megabytes, whatever the layout. (The rule for
+// every filter is at most twice the surface plus 64 MB.)
+TEST(Tiff, MemoryStaysNearTheSurface)
+{
+    if (!PeakHeap::Available())
+        GTEST_SKIP() << "allocations are counted in sanitizer builds";
+    constexpr std::int64_t kMB = 1024 * 1024;
+    for (TiffCase c : {TiffCase{"rgb_lzw_4096_onestrip", 3, false, false, COMPRESSION_LZW, false, kOneStrip, 4096, 4096},
+                       TiffCase{"rgb16_deflate_2048_onestrip", 3, false, true, COMPRESSION_ADOBE_DEFLATE, true,
+                                kOneStrip, 2048, 2048, 16},
+                       TiffCase{"grey_packbits_4096_onestrip", 1, false, false, COMPRESSION_PACKBITS, false, kOneStrip,
+                                4096, 4096}})
+    {
+        SCOPED_TRACE(c.name);
+        // Smooth rows, which compress as well as the scans of a flat page.
+        Bytes pixels(StoredRowBytes(c) * std::size_t(c.height));
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = std::uint8_t(i / 4096 + i % 7);
+        const std::string path = ScratchPath(std::string("memory_") + c.name + ".tif");
+        WriteWithLibtiff(path, c, pixels);
+        pixels = Bytes();
+        GdcTiff filter;
+        std::unique_ptr<GMemDC> surface;
+        bool ok = false;
+        const std::int64_t peak = PeakHeap::Of([&] { surface = ReadWith(filter, path, ok); });
+        ASSERT_TRUE(ok);
+        const std::int64_t surfaceBytes = std::int64_t(surface->GetRowStep()) * surface->Y();
+        EXPECT_LE(peak, surfaceBytes + 16 * kMB);
+        EXPECT_LE(peak, 2 * surfaceBytes + 64 * kMB);
+    }
 }
 
 // A hand-made TIFF: each entry's values, in the chosen byte order, inline
@@ -343,10 +445,13 @@ TEST(Tiff, UnsupportedImagesLeaveTheirReason)
         const char *error;
     };
     for (const Case &c :
-         {Case{"bilevel", with(258, 3, {1}), "Image currently doesn't support 1 bit TIFF files"},
-          Case{"4-bit", with(258, 3, {4}), "Image currently doesn't support 4 bit TIFF files"},
-          Case{"16-bit", with(258, 3, {16}), "Image currently doesn't support 16 bit TIFF files"},
-          Case{"RGBA", with(258, 3, {8, 8, 8, 8}), "Image currently doesn't support 1 bit TIFF files"},
+         {Case{"12-bit", with(258, 3, {12}), "Image currently doesn't support 12 bit TIFF files"},
+          Case{"32-bit samples", with(258, 3, {32}), "Image currently doesn't support 32 bit TIFF files"},
+          Case{"grey and alpha", with(258, 3, {8, 8}), "Image currently doesn't support 16 bit TIFF files"},
+          Case{"RGBA", with(258, 3, {8, 8, 8, 8}), "Image currently doesn't support 32 bit TIFF files"},
+          Case{"16-bit RGBA", with(258, 3, {16, 16, 16, 16}), "Image currently doesn't support 64 bit TIFF files"},
+          Case{"mixed sample sizes", with(258, 3, {8, 8, 16}), "Image currently doesn't support 32 bit TIFF files"},
+          Case{"4-bit RGB", with(258, 3, {4, 4, 4}), "Image currently doesn't support 12 bit TIFF files"},
           Case{"modified huffman", with(259, 3, {2}),
                "This image uses a modified huffman compression,\r\nImage does not support this.\r\n"},
           Case{"CCITT group 3", with(259, 3, {3}), "This image uses an unknown compression method: 3"},
@@ -397,6 +502,22 @@ TEST(Tiff, BadInputGivesFalseOrAPartialImage)
     for (std::size_t i = 0; i < lzwGarbage.size(); ++i)
         lzwGarbage[i] = std::uint8_t(i * 2654435761u >> 13);
 
+    // 80000 clear codes: input to work through that gives no pixels.
+    Bytes clearCodes;
+    std::uint32_t bits = 0;
+    for (int i = 0, held = 0; i < 80000; ++i)
+    {
+        bits = (bits << 9 | 256) & 0xFFFFF;
+        for (held += 9; held >= 8; held -= 8)
+            clearCodes.push_back(std::uint8_t(bits >> (held - 8)));
+    }
+    // Ten megabytes of zeros deflated into a few kilobytes, for an 8 x 8 image.
+    Bytes zeros(10 << 20), bomb(compressBound(uLong(zeros.size())));
+    uLongf bombSize = uLongf(bomb.size());
+    compress2(bomb.data(), &bombSize, zeros.data(), uLong(zeros.size()), 9);
+    bomb.resize(bombSize);
+    zeros = Bytes();
+
     Bytes cutShort = MakeTiff(grey, pixels);
     cutShort = MakeTiff(replace(grey, Entry{273, 4, {std::uint32_t(cutShort.size() - 20)}}), pixels);
 
@@ -443,6 +564,15 @@ TEST(Tiff, BadInputGivesFalseOrAPartialImage)
           Case{"5000 strips sharing the file", withEntries(sharedStrips, lzwGarbage), true},
           Case{"LZW garbage", withEntries(replace(GreyEntries(100, 50, 5, 5000), Entry{317, 3, {2}}), lzwGarbage), true},
           Case{"PackBits garbage", withEntries(GreyEntries(100, 50, 32773, 5000), lzwGarbage), true},
+          Case{"Deflate garbage", withEntries(GreyEntries(100, 50, 8, 5000), lzwGarbage), true},
+          Case{"LZW strip of clear codes only", withEntries(GreyEntries(100, 50, 5, std::uint32_t(clearCodes.size())),
+                                                            clearCodes), true},
+          Case{"Deflate strip expanding far past its image",
+               withEntries(GreyEntries(8, 8, 32946, std::uint32_t(bomb.size())), bomb), true},
+          Case{"16000 square 16-bit Deflate in 64 bytes",
+               withEntries(replace(replace(replace(replace(grey, Entry{256, 3, {16000}}), Entry{257, 3, {16000}}),
+                                           Entry{259, 3, {8}}), Entry{258, 3, {16}}),
+                           Bytes(64, 0x80)), false},
           Case{"truncated file", Bytes(good.begin(), good.begin() + 40), false}})
     {
         SCOPED_TRACE(c.name);

@@ -64,11 +64,18 @@ TEST_F(ExamineStreamTest, HeadersNotAtTheirFrameLengthsAreNoStream)
     EXPECT_EQ(Examine(bytes), std::nullopt);
 }
 
-TEST_F(ExamineStreamTest, FramesWithCrcAreNeverCounted)
+// A CRC after the header lies inside the frame: the length is the same.
+TEST_F(ExamineStreamTest, FramesWithCrcCountLikeOthers)
 {
     Bytes bytes;
     AudioFrames(bytes, {0xFF, 0xFA, 0x90, 0x64}, kLayer3At128Length, 100);
-    EXPECT_EQ(Examine(bytes), std::nullopt);
+    EXPECT_EQ(Examine(bytes), Mp3Report(128, 44, 100, "0:02"));
+    for (int k = 0; k < 10; ++k)
+    {
+        AudioFrames(bytes, kLayer3At128, kLayer3At128Length, 1);
+        AudioFrames(bytes, {0xFF, 0xFA, 0x90, 0x64}, kLayer3At128Length, 1);
+    }
+    EXPECT_EQ(Examine(bytes), Mp3Report(128, 44, 120, "0:03"));
 }
 
 TEST_F(ExamineStreamTest, VariableBitRateReportsTheLowest)
@@ -186,6 +193,34 @@ std::string VideoReport(int type, const char *fps, int frames, const char *lengt
            "\nLength: " + length;
 }
 
+// Picture start codes between audio frames (in a cover picture, say) are no
+// audio frames, and audio frames before a video stream are no pictures.
+TEST_F(ExamineStreamTest, AudioFramesAndPicturesAreCountedApart)
+{
+    Bytes audio;
+    AudioFrames(audio, kLayer3At128, kLayer3At128Length, 40);
+    PictureStartCodes(audio, 7);
+    AudioFrames(audio, kLayer3At128, kLayer3At128Length, 40);
+    EXPECT_EQ(Examine(audio), Mp3Report(128, 44, 80, "0:02"));
+
+    Bytes video;
+    AudioFrames(video, kLayer3At128, kLayer3At128Length, 40);
+    Append(video, {0x00, 0x00, 0x01, 0xB5});
+    SequenceHeader(video, kSequence352x240);
+    PictureStartCodes(video, 50);
+    EXPECT_EQ(Examine(video), VideoReport(2, "25.000", 50, "0:02"));
+}
+
+// All ones in the bit-rate field is the marker of a variable rate.
+TEST_F(ExamineStreamTest, VariableVideoBitRateIsShownAsSuch)
+{
+    Bytes bytes;
+    SequenceHeader(bytes, {0x16, 0x00, 0xF0, 0x13, 0xFF, 0xFF, 0xE0});
+    PictureStartCodes(bytes, 50);
+    EXPECT_EQ(Examine(bytes), "Type: MPEG 1 stream\nSize: 352 x 240\nFrame Rate: 25.000 frames/sec\n"
+                              "Bit Rate: variable\nFrames: 50\nLength: 0:02");
+}
+
 TEST_F(ExamineStreamTest, WorkedVideoExampleIsMpeg1)
 {
     Bytes bytes;
@@ -246,9 +281,9 @@ TEST_F(ExamineStreamTest, AnExtensionStartCodeAfterMp3TurnsItIntoVideo)
 
     SequenceHeader(bytes, kSequence352x240);
     PictureStartCodes(bytes, 15);
-    // The audio frames stay in the count; audio headers after it are not looked at.
+    // The report counts pictures alone; audio headers after it are not looked at.
     AudioFrames(bytes, kLayer3At128, kLayer3At128Length, 10);
-    EXPECT_EQ(Examine(bytes), VideoReport(2, "25.000", 25, "0:01"));
+    EXPECT_EQ(Examine(bytes), VideoReport(2, "25.000", 15, "0:00"));
 }
 
 TEST_F(ExamineStreamTest, ASequenceHeaderCutOffByTheEndIsIgnored)

@@ -1,22 +1,17 @@
 // Real MP3 files made by Debian's lame, an encoder independent of this code.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <regex>
-#include <sstream>
 
 #include "StreamFiles.h"
+#include "inspector/streams/GMpegAudioHeader.h"
 #include "inspector/streams/StreamExaminer.h"
-
-extern char **environ;
 
 namespace
 {
@@ -61,45 +56,6 @@ Bytes CoverPicture()
         picture.push_back(random() % 4 == 0 ? 0xFF : std::uint8_t(random()));
     Append(picture, {0xFF, 0xD9});
     return picture;
-}
-
-// What lame printed while encoding.
-struct LameRun
-{
-    bool ok = false;
-    std::string log;
-};
-
-LameRun RunLame(const std::vector<std::string> &arguments, const std::string &logPath)
-{
-    std::vector<char *> argv;
-    std::string program = "lame";
-    argv.push_back(program.data());
-    std::vector<std::string> copies = arguments;
-    for (auto &argument : copies)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "lame", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    LameRun run;
-    if (spawned != 0)
-        return run;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return run;
-    std::ifstream log(logPath, std::ios::binary);
-    std::ostringstream text;
-    text << log.rdbuf();
-    run.log = text.str();
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
 }
 
 // The figures of one encoding as lame reports them.
@@ -195,13 +151,14 @@ TEST_P(LameStream, ReportsWhatTheEncoderWrote)
         arguments.push_back("--ti");
         arguments.push_back(scratch.Write("cover.jpg", CoverPicture()));
     }
+    arguments.insert(arguments.begin(), "lame");
     arguments.push_back(wav);
     arguments.push_back(mp3);
-    const LameRun run = RunLame(arguments, scratch.Path("lame.log"));
-    ASSERT_TRUE(run.ok) << "lame (Debian package lame) must be installed and work:\n" << run.log;
-    const LameFigures lame = ReadLameLog(run.log);
-    ASSERT_GT(lame.frames, 0) << run.log;
-    ASSERT_GT(lame.samplesPerFrame, 0) << run.log;
+    const auto log = RunProgram(arguments, scratch.Path("lame.log"));
+    ASSERT_TRUE(log) << "lame (Debian package lame) must be installed and work";
+    const LameFigures lame = ReadLameLog(*log);
+    ASSERT_GT(lame.frames, 0) << *log;
+    ASSERT_GT(lame.samplesPerFrame, 0) << *log;
 
     const auto text = ExamineStream(mp3);
     ASSERT_TRUE(text);
@@ -223,8 +180,81 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Encoding{"Cbr44k", 44100, {"-b", "128"}, false},
                     Encoding{"Vbr44k", 44100, {"-V", "4"}, false},
                     Encoding{"Cbr22k", 22050, {"-b", "64"}, false},
+                    // Every frame carries a CRC after its header.
+                    Encoding{"Cbr44kWithCrc", 44100, {"-b", "128", "-p"}, false},
+                    Encoding{"Vbr22kWithCrc", 22050, {"-V", "6", "-p"}, false},
                     Encoding{"Vbr22k", 22050, {"-V", "6"}, false},
                     Encoding{"Cbr44kWithCoverPicture", 44100, {"-b", "128"}, true}),
     [](const testing::TestParamInfo<Encoding> &info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace
+{
+
+// Where the frames of an MP3 that begins with a frame start: each header
+// where the frame before it ends.
+std::vector<std::size_t> FramePositions(const Bytes &mp3)
+{
+    std::vector<std::size_t> positions;
+    for (std::size_t at = 0; at + 4 <= mp3.size();)
+    {
+        const auto header = GMpegAudioHeader::Parse(mp3.data() + at);
+        if (!header)
+            break;
+        positions.push_back(at);
+        at += std::size_t(header->FrameLength);
+    }
+    return positions;
+}
+
+Bytes ReadAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A damaged header in an established stream loses that frame at most: the
+// real frames after it count at once, also the last few of the file, and a
+// header damaged into a longer frame does not swallow the frames after it.
+TEST(LameStreamDamage, FramesAfterADamagedHeaderStillCount)
+{
+    ScratchFolder scratch;
+    const std::string wav = scratch.Write("in.wav", ToneWav(44100, 6, 6));
+    const std::string mp3 = scratch.Path("out.mp3");
+    ASSERT_TRUE(RunProgram({"lame", "-b", "128", wav, mp3}, scratch.Path("lame.log")))
+        << "lame (Debian package lame) must be installed and work";
+    const Bytes good = ReadAll(mp3);
+    const std::vector<std::size_t> frames = FramePositions(good);
+    ASSERT_GT(frames.size(), 200u);
+    ASSERT_EQ(ReadReport(ExamineStream(mp3).value_or(""))->frames, int(frames.size()));
+
+    struct Damage
+    {
+        const char *name;
+        std::size_t frame;
+        std::function<void(std::uint8_t *header)> apply;
+        int framesLost;
+    };
+    const Damage damages[] = {
+        {"zeroed in the middle", 100, [](std::uint8_t *h) { std::fill_n(h, 4, 0); }, 1},
+        {"zeroed third from the end", frames.size() - 3, [](std::uint8_t *h) { std::fill_n(h, 4, 0); }, 1},
+        {"zeroed second from the end", frames.size() - 2, [](std::uint8_t *h) { std::fill_n(h, 4, 0); }, 1},
+        // Still a header, of a 320 kbit/s frame 2.5 times as long: it counts as such.
+        {"bit rate raised", 100, [](std::uint8_t *h) { h[2] = std::uint8_t((h[2] & 0x0F) | 0xE0); }, 0},
+    };
+    for (const Damage &damage : damages)
+    {
+        SCOPED_TRACE(damage.name);
+        Bytes bytes = good;
+        damage.apply(bytes.data() + frames[damage.frame]);
+        const auto text = ExamineStream(scratch.Write("damaged.mp3", bytes));
+        ASSERT_TRUE(text);
+        const auto reported = ReadReport(*text);
+        ASSERT_TRUE(reported) << *text;
+        EXPECT_EQ(reported->frames, int(frames.size()) - damage.framesLost) << *text;
+        EXPECT_EQ(reported->bitRate, 128) << *text;
+    }
+}
 
 }  // namespace

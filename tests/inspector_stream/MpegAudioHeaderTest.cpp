@@ -80,8 +80,7 @@ TEST_P(MpegAudioHeaderRefuses, Header)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, MpegAudioHeaderRefuses,
-    testing::Values(Refused{"CRC announced", 0xFF, 0xFA, 0x90, 0x64},
-                    Refused{"first byte not 0xFF", 0xFE, 0xFB, 0x90, 0x64},
+    testing::Values(Refused{"first byte not 0xFF", 0xFE, 0xFB, 0x90, 0x64},
                     Refused{"sync bits of the second byte missing", 0xFF, 0x1B, 0x90, 0x64},
                     Refused{"one sync bit missing", 0xFF, 0xDB, 0x90, 0x64},
                     Refused{"reserved version", 0xFF, 0xEB, 0x90, 0x64},
@@ -107,8 +106,8 @@ TEST(MpegAudioHeader, EveryAcceptedFrameLengthIsBounded)
                 EXPECT_LE(header->FrameLength, GMpegAudioHeader::MAX_FRAME_LENGTH);
             }
         }
-    // 3 versions x 3 layers x 14 bit rates x 3 sample rates x padding x private bit.
-    EXPECT_EQ(accepted, 3 * 3 * 14 * 3 * 2 * 2);
+    // 3 versions x 3 layers x CRC bit x 14 bit rates x 3 sample rates x padding x private bit.
+    EXPECT_EQ(accepted, 3 * 3 * 2 * 14 * 3 * 2 * 2);
 }
 
 }  // namespace

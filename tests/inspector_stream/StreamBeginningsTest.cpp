@@ -1,25 +1,53 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
+#include "inspector/streams/GMpegAudioHeader.h"
 #include "inspector/streams/StreamBeginnings.h"
 
 namespace
 {
 
-// What may begin at i, from the definition: an audio sync without a CRC, or two zero bytes.
-bool MayBegin(const std::vector<std::uint8_t> &bytes, std::size_t i, std::size_t limit)
+// What begins at bytes[0..3], from the definition: a header the header
+// parser accepts, or the start code of a picture, sequence header or extension.
+bool Begins(const std::uint8_t *bytes)
 {
-    if (i + 1 == limit)
-        return bytes[i] == 0xFF || bytes[i] == 0x00;
-    const std::uint8_t first = bytes[i], second = bytes[i + 1];
-    return (first == 0xFF && (second & 0xE1) == 0xE1) || (first == 0 && second == 0);
+    if (GMpegAudioHeader::Parse(bytes))
+        return true;
+    return bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1 &&
+           (bytes[3] == 0x00 || bytes[3] == 0xB3 || bytes[3] == 0xB5);
 }
 
-std::size_t ReferenceNext(const std::vector<std::uint8_t> &bytes, std::size_t i, std::size_t limit)
+// Whether something may begin at each position below limit; near limit, when
+// some bytes after it complete the bytes before it (tried one by one).
+std::vector<bool> MayBegin(const std::vector<std::uint8_t> &bytes, std::size_t limit)
 {
-    while (i < limit && !MayBegin(bytes, i, limit))
+    std::vector<bool> may(limit);
+    for (std::size_t i = 0; i < limit; ++i)
+    {
+        std::uint8_t four[4] = {};
+        const std::size_t have = std::min<std::size_t>(limit - i, 4);
+        std::copy_n(bytes.begin() + std::ptrdiff_t(i), have, four);
+        if (have == 4 || (four[0] != 0x00 && four[0] != 0xFF))
+        {
+            may[i] = have == 4 && Begins(four);
+            continue;
+        }
+        for (unsigned rest = 0; rest < (1u << (8 * (4 - have))) && !may[i]; ++rest)
+        {
+            for (std::size_t k = have; k < 4; ++k)
+                four[k] = std::uint8_t(rest >> (8 * (k - have)));
+            may[i] = Begins(four);
+        }
+    }
+    return may;
+}
+
+std::size_t ReferenceNext(const std::vector<bool> &may, std::size_t i)
+{
+    while (i < may.size() && !may[i])
         ++i;
     return i;
 }
@@ -28,7 +56,8 @@ std::size_t ReferenceNext(const std::vector<std::uint8_t> &bytes, std::size_t i,
 // lane, block and tail of the vector loops meets marks and near misses.
 std::vector<std::uint8_t> NearMisses(std::mt19937 &random, std::size_t size, unsigned density)
 {
-    static const std::uint8_t kAlphabet[] = {0xFF, 0x00, 0xE1, 0xE0, 0xFB, 0xF3, 0x01, 0x1F, 0xFE};
+    static const std::uint8_t kAlphabet[] = {0xFF, 0x00, 0xE1, 0xE0, 0xFB, 0xF3, 0x01, 0x1F, 0xFE, 0x0F,
+                                             0x10, 0xEF, 0xF0, 0x02, 0x90, 0x64, 0xB3, 0xB5, 0x9C, 0xEB};
     std::vector<std::uint8_t> bytes(size);
     for (auto &byte : bytes)
         byte = random() % 100 < density ? kAlphabet[random() % sizeof kAlphabet]
@@ -49,11 +78,12 @@ TEST(StreamBeginnings, EveryImplementationFindsWhatTheDefinitionSays)
             // In a buffer of its exact size, so that a read past limit is caught.
             auto exact = std::make_unique<std::uint8_t[]>(size);
             std::copy(bytes.begin(), bytes.end(), exact.get());
-            const std::size_t limit = size - random() % std::min<std::size_t>(size, 3);
+            const std::size_t limit = size - random() % std::min<std::size_t>(size, 5);
+            const std::vector<bool> may = MayBegin(bytes, limit);
             for (std::size_t n = 0; n < implementations.size(); ++n)
                 for (std::size_t i = 0; i <= limit; ++i)
                     ASSERT_EQ(implementations[n](exact.get(), i, limit),
-                              ReferenceNext(bytes, i, limit))
+                              ReferenceNext(may, i))
                         << "implementation " << n << ", density " << density << ", from " << i
                         << " below " << limit;
         }

@@ -1,9 +1,17 @@
 #include "StreamFiles.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
+
+extern char **environ;
 
 ScratchFolder::ScratchFolder()
 {
@@ -99,4 +107,30 @@ Bytes RandomStream(std::mt19937 &random, std::size_t size)
     }
     bytes.resize(size);
     return bytes;
+}
+
+std::optional<std::string> RunProgram(const std::vector<std::string> &arguments,
+                                      const std::string &outputPath)
+{
+    std::vector<std::string> copies = arguments;
+    std::vector<char *> argv;
+    for (auto &argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    std::ifstream output(outputPath, std::ios::binary);
+    std::ostringstream text;
+    text << output.rdbuf();
+    return text.str();
 }

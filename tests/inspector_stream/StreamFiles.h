@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,6 +37,12 @@ void AudioFrames(Bytes &out, std::initializer_list<std::uint8_t> header, std::si
 // A video sequence header with the given seven bytes after its start code.
 void SequenceHeader(Bytes &out, std::initializer_list<std::uint8_t> fields);
 void PictureStartCodes(Bytes &out, int count);
+// Runs the program arguments[0] with the other arguments, without a shell,
+// its standard output and error going to the file at outputPath. Returns
+// what it wrote there, or nothing unless it ran and exited with 0.
+std::optional<std::string> RunProgram(const std::vector<std::string> &arguments,
+                                      const std::string &outputPath);
+
 // A stream of pieces that start and end anywhere: audio runs of several
 // kinds, video start codes, noise rich in 0x00 and 0xFF.
 Bytes RandomStream(std::mt19937 &random, std::size_t size);

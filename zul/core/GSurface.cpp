@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+#include <sys/mman.h>
+
 #include "zul/core/GPixelFormat.h"
 #include "zul/core/GRowConverter.h"
 
@@ -28,6 +30,19 @@ std::int64_t CheckedRowStep(int width, int height, int bits, int lineLength)
     return step;
 }
 
+// A big surface is written once from top to bottom: in pages of 2 MB it
+// costs a few hundred page faults instead of a few hundred thousand.
+void PreferLargePages(std::uint8_t *pixels, std::size_t size)
+{
+    constexpr std::size_t Large = std::size_t(2) << 20;
+    if (size < 4 * Large)
+        return;
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(pixels) + Large - 1) & ~(Large - 1);
+    const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(pixels) + size) & ~(Large - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 GSurface::GSurface() = default;
@@ -40,18 +55,13 @@ GSurface::~GSurface()
 bool GSurface::Create(int width, int height, int bits, int lineLength, bool keep)
 {
     std::int64_t step = CheckedRowStep(width, height, bits, lineLength);
-    std::vector<std::uint8_t> pixels;
-    if (step)
-    {
-        try
-        {
-            pixels.assign(std::size_t(step * height), 0);
-        }
-        catch (const std::bad_alloc &)
-        {
-            step = 0;
-        }
-    }
+    // calloc: large blocks come from the system already zero, so a big image
+    // costs no pass of clearing before its decoder writes every byte.
+    Pixels pixels(step ? static_cast<std::uint8_t *>(std::calloc(std::size_t(step * height), 1)) : nullptr);
+    if (!pixels)
+        step = 0;
+    else
+        PreferLargePages(pixels.get(), std::size_t(step * height));
     GSurface old;
     if (keep)
     {
@@ -71,19 +81,19 @@ bool GSurface::Create(int width, int height, int bits, int lineLength, bool keep
 
 void GSurface::Clear()
 {
-    std::vector<std::uint8_t>().swap(pixels_);
+    pixels_.reset();
     width_ = height_ = bits_ = rowStep_ = 0;
     colour_ = 0;
 }
 
 std::uint8_t *GSurface::operator[](int y)
 {
-    return y >= 0 && y < height_ ? pixels_.data() + std::size_t(y) * std::size_t(rowStep_) : nullptr;
+    return y >= 0 && y < height_ ? pixels_.get() + std::size_t(y) * std::size_t(rowStep_) : nullptr;
 }
 
 const std::uint8_t *GSurface::operator[](int y) const
 {
-    return y >= 0 && y < height_ ? pixels_.data() + std::size_t(y) * std::size_t(rowStep_) : nullptr;
+    return y >= 0 && y < height_ ? pixels_.get() + std::size_t(y) * std::size_t(rowStep_) : nullptr;
 }
 
 int GSurface::BytesPerPixel() const
@@ -177,7 +187,7 @@ void GSurface::FillRect(int left, int top, int right, int bottom)
     const std::size_t bytes = std::size_t(BytesPerPixel());
     const std::size_t count = std::size_t(right - left + 1);
     const std::size_t step = std::size_t(rowStep_);
-    std::uint8_t *first = pixels_.data() + std::size_t(top) * step + std::size_t(left) * bytes;
+    std::uint8_t *first = pixels_.get() + std::size_t(top) * step + std::size_t(left) * bytes;
     std::uint8_t pixel[4];
     WritePixel(pixel, colour_);
     if (count <= NarrowPixels)
@@ -266,7 +276,7 @@ void GSurface::ClippedLine(int x1, int y1, int x2, int y2)
 
 void GSurface::Blt(int x, int y, GSurface *source, const GRegion *sourceRegion)
 {
-    if (!source || pixels_.empty() || source->pixels_.empty())
+    if (!source || !pixels_ || !source->pixels_)
         return;
     GRegion wanted = sourceRegion ? *sourceRegion : GRegion(0, 0, source->width_ - 1, source->height_ - 1);
     GRegion from = wanted;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -73,7 +74,12 @@ private:
     COLOUR ReadPixel(const std::uint8_t *p) const;
     void WritePixel(std::uint8_t *p, COLOUR raw) const;
     int BytesPerPixel() const;
-    std::vector<std::uint8_t> pixels_;
+    struct FreeBytes
+    {
+        void operator()(std::uint8_t *bytes) const { std::free(bytes); }
+    };
+    using Pixels = std::unique_ptr<std::uint8_t[], FreeBytes>;
+    Pixels pixels_;
     int width_ = 0, height_ = 0, bits_ = 0, rowStep_ = 0;
     COLOUR colour_ = 0;
     GdcPalette *palette_ = nullptr;

@@ -1,6 +1,7 @@
 #include "zul/core/GdcPalette.h"
 
 #include <algorithm>
+#include <new>
 
 GdcPalette::GdcPalette(int size, const std::uint8_t *rgbTriples)
 {
@@ -11,6 +12,18 @@ GdcPalette::GdcPalette(int size, const std::uint8_t *rgbTriples)
     {
         e = {rgbTriples[0], rgbTriples[1], rgbTriples[2]};
         rgbTriples += 3;
+    }
+}
+
+GdcPalette *GdcPalette::New(int size, const std::uint8_t *rgbTriples) noexcept
+{
+    try
+    {
+        return new GdcPalette(size, rgbTriples);
+    }
+    catch (const std::bad_alloc &)
+    {
+        return nullptr;
     }
 }
 

@@ -19,6 +19,8 @@ public:
     // size entries (clamped to 0..256), taken from size red, green, blue
     // triples when given, else black.
     explicit GdcPalette(int size = 0, const std::uint8_t *rgbTriples = nullptr);
+    // A new palette made as by the constructor, or null when memory runs out.
+    static GdcPalette *New(int size = 0, const std::uint8_t *rgbTriples = nullptr) noexcept;
     bool SetSize(int size);  // 0..256 entries; new entries are black
     int GetSize() const { return int(entries_.size()); }
     GdcRGB *operator[](int index);  // null outside the palette

@@ -1,7 +1,9 @@
 #include "zul/core/VDirectory.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -37,6 +39,79 @@ void SplitSpec(const std::string &spec, std::string &folder, std::string &mask)
     mask = last == "*" || last == "*.*" ? std::string() : last;
 }
 
+// The last folder opened through a long path on this thread, kept open so
+// that a walk going deeper opens the next level relative to it: without it
+// every level of a deep tree would be looked up from the top again.
+struct LongPathAnchor
+{
+    std::string path;
+    int fd = -1;
+    ~LongPathAnchor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    // Where an open of folder can start: fd and the offset of the rest.
+    bool Below(const std::string &folder, int &start, std::size_t &at) const
+    {
+        if (fd < 0 || folder.size() <= path.size() + 1 || folder.compare(0, path.size(), path) != 0 ||
+            folder[path.size()] != '/')
+            return false;
+        start = fd;
+        at = path.size() + 1;
+        return true;
+    }
+    void Keep(const std::string &folder, int folderFd)
+    {
+        int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+        if (fd >= 0)
+            ::close(fd);
+        fd = copy;
+        path = copy >= 0 ? folder : std::string();
+    }
+};
+
+thread_local LongPathAnchor anchor;
+
+// opendir for paths of any length: one longer than the system's limit is
+// opened a piece at a time, each piece relative to the folder before it.
+DIR *OpenFolder(const std::string &folder)
+{
+    if (folder.size() < PATH_MAX)
+        return ::opendir(folder.c_str());
+    int start = AT_FDCWD;
+    std::size_t at = 0;
+    anchor.Below(folder, start, at);
+    int fd = start;
+    while (at < folder.size())
+    {
+        std::size_t end = folder.size();
+        if (end - at >= PATH_MAX)
+        {
+            end = folder.rfind('/', at + PATH_MAX - 1);
+            if (end == std::string::npos || end <= at)
+                end = at + 1;  // a piece that is a single "/"
+        }
+        std::string piece = folder.substr(at, end - at);
+        int next = ::openat(fd, piece.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd != start)
+            ::close(fd);
+        if (next < 0)
+            return nullptr;
+        fd = next;
+        at = end;
+        while (at < folder.size() && folder[at] == '/')
+            at++;
+    }
+    if (fd == start)
+        return nullptr;
+    anchor.Keep(folder, fd);
+    DIR *dir = ::fdopendir(fd);
+    if (!dir)
+        ::close(fd);
+    return dir;
+}
+
 }  // namespace
 
 VDirectory::~VDirectory()
@@ -50,7 +125,7 @@ bool VDirectory::FirstEntry(const std::string &spec)
     if (spec.empty())
         return false;
     SplitSpec(spec, folder_, mask_);
-    dir_ = ::opendir(folder_.c_str());
+    dir_ = OpenFolder(folder_);
     if (!dir_)
         return false;
     struct stat info;

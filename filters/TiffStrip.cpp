@@ -1,0 +1,132 @@
+#include "filters/TiffStrip.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <zlib.h>
+
+#include "filters/Lzw.h"
+#include "zul/core/GFile.h"
+
+struct TiffStrip::Inflater
+{
+    z_stream stream{};
+    bool ready = false;
+    bool ended = false;
+
+    Inflater() { ready = inflateInit(&stream) == Z_OK; }
+    ~Inflater() { inflateEnd(&stream); }
+};
+
+TiffStrip::TiffStrip(GFile &file, ::Lzw &codec, std::int64_t compression)
+    : file_(file), codec_(codec), compression_(compression)
+{
+}
+
+TiffStrip::~TiffStrip() = default;
+
+bool TiffStrip::Supported(std::int64_t compression)
+{
+    return compression == None || compression == Lzw || compression == PackBits || compression == Deflate ||
+           compression == OldDeflate;
+}
+
+// A PackBits run of two bytes gives 128; an LZW code of at least 9 bits
+// gives under 4096; deflate cannot expand a byte into more than 1032.
+// Uncompressed strips may be cut short, but a file holding less than a
+// sixteenth of its image has a false header.
+std::int64_t TiffStrip::MostBytesPerByte(std::int64_t compression)
+{
+    switch (compression) {
+    case Lzw:
+        return 4096;
+    case PackBits:
+        return 64;
+    case Deflate:
+    case OldDeflate:
+        return 1032;
+    default:
+        return 16;
+    }
+}
+
+void TiffStrip::Begin(std::int64_t bytes)
+{
+    literal_ = run_ = 0;
+    if (compression_ == Lzw) {
+        codec_.SetBufferSize(bytes);
+        codec_.Begin(nullptr, &file_);
+        return;
+    }
+    source_.emplace(file_, compression_ == None ? std::numeric_limits<std::int64_t>::max() : bytes);
+    if (compression_ == Deflate || compression_ == OldDeflate) {
+        if (!inflater_)
+            inflater_ = std::make_unique<Inflater>();
+        else
+            inflater_->ready = inflateReset(&inflater_->stream) == Z_OK;
+        inflater_->ended = false;
+        inflater_->stream.avail_in = 0;
+    }
+}
+
+std::int64_t TiffStrip::Fill(std::uint8_t *out, std::int64_t size)
+{
+    switch (compression_) {
+    case Lzw:
+        return codec_.Read(out, size);
+    case PackBits:
+        return FillPackBits(out, size);
+    case Deflate:
+    case OldDeflate:
+        break;
+    default:
+        return source_->Take(out, size);
+    }
+    Inflater &z = *inflater_;
+    z.stream.next_out = out;
+    z.stream.avail_out = uInt(size);
+    while (z.ready && !z.ended && z.stream.avail_out > 0) {
+        if (z.stream.avail_in == 0) {
+            const std::uint8_t *data = nullptr;
+            std::size_t got = source_->Piece(data);
+            if (got == 0)
+                break;
+            z.stream.next_in = const_cast<Bytef *>(data);
+            z.stream.avail_in = uInt(got);
+        }
+        const int status = inflate(&z.stream, Z_NO_FLUSH);
+        z.ended = status != Z_OK;  // the stream's end, or damage
+    }
+    return size - std::int64_t(z.stream.avail_out);
+}
+
+std::int64_t TiffStrip::FillPackBits(std::uint8_t *out, std::int64_t size)
+{
+    std::int64_t done = 0;
+    while (done < size) {
+        if (literal_ > 0) {
+            const std::int64_t n = source_->Take(out + done, std::min<std::int64_t>(literal_, size - done));
+            if (n == 0)
+                break;
+            done += n;
+            literal_ -= int(n);
+            continue;
+        }
+        if (run_ > 0) {
+            const std::int64_t n = std::min<std::int64_t>(run_, size - done);
+            std::memset(out + done, value_, std::size_t(n));
+            done += n;
+            run_ -= int(n);
+            continue;
+        }
+        std::uint8_t code = 0;
+        if (!source_->Next(code))
+            break;
+        const int n = std::int8_t(code);
+        if (n >= 0)
+            literal_ = n + 1;
+        else if (n != -128 && source_->Next(value_))
+            run_ = 1 - n;
+    }
+    return done;
+}

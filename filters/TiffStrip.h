@@ -1,0 +1,57 @@
+// The decoded bytes of one TIFF strip after another, handed out a piece at a
+// time, so that a strip is decoded straight into the rows it fills and never
+// held whole.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "filters/ByteSource.h"
+
+class GFile;
+class Lzw;
+
+class TiffStrip
+{
+public:
+    enum Compression : std::int64_t
+    {
+        None = 1,
+        ModifiedHuffman = 2,
+        Lzw = 5,
+        Deflate = 8,
+        PackBits = 32773,
+        OldDeflate = 32946,
+    };
+
+    TiffStrip(GFile &file, ::Lzw &codec, std::int64_t compression);
+    ~TiffStrip();
+    TiffStrip(const TiffStrip &) = delete;
+    TiffStrip &operator=(const TiffStrip &) = delete;
+
+    static bool Supported(std::int64_t compression);
+    // How many image bytes one byte of the file can stand for at most.
+    static std::int64_t MostBytesPerByte(std::int64_t compression);
+
+    // Starts the strip of bytes bytes at the file's position.
+    void Begin(std::int64_t bytes);
+    // Copies the strip's next bytes to out; fewer than size only at the end
+    // of its data.
+    std::int64_t Fill(std::uint8_t *out, std::int64_t size);
+
+private:
+    struct Inflater;
+
+    std::int64_t FillPackBits(std::uint8_t *out, std::int64_t size);
+
+    GFile &file_;
+    ::Lzw &codec_;
+    std::int64_t compression_;
+    std::optional<ByteSource> source_;
+    std::unique_ptr<Inflater> inflater_;
+    // PackBits codes run across rows: libtiff decodes a strip as one stream.
+    int literal_ = 0;  // literal bytes still to copy
+    int run_ = 0;      // repeats still to emit
+    std::uint8_t value_ = 0;
+};

@@ -1,0 +1,64 @@
+// Fuzz entry: the stream examination. Every candidate search this processor
+// runs must find the same events, and reading the file in short chunks must
+// report what one scan over all its bytes reports. Inputs with an ID3v2 tag go
+// through ExamineStream itself, which starts behind the tag; its worker
+// threads and buffers cost too much to start for every input.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "fuzz/ScratchFile.h"
+#include "inspector/streams/GStreamScanner.h"
+#include "inspector/streams/StreamEventReader.h"
+#include "inspector/streams/StreamExaminer.h"
+
+namespace
+{
+
+// The events of data[0, limit), each search alike; aborts when they differ.
+std::vector<StreamEvent> SameEventsEverywhere(const std::uint8_t *data, std::size_t size,
+                                              std::size_t limit)
+{
+    static const std::vector<NextBeginningFunction> searches = NextBeginningImplementations();
+    std::vector<StreamEvent> first, other;
+    GStreamScanner::FindEvents(data, size, limit, 0, first, searches.front());
+    for (std::size_t n = 1; n < searches.size(); ++n)
+    {
+        other.clear();
+        GStreamScanner::FindEvents(data, size, limit, 0, other, searches[n]);
+        if (other != first)
+            std::abort();
+    }
+    return first;
+}
+
+// Chunks that step 1 KiB at a time, so that small inputs cross many cuts.
+std::optional<std::string> ScanInShortChunks(const std::string &path)
+{
+    GStreamScanner scanner;
+    StreamEventReader chunks(path, 0, GStreamScanner::LOOK_AHEAD + 1024, 0);
+    while (const auto *events = chunks.Next())
+        scanner.Replay(*events);
+    return scanner.Report();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    // A limit short of the end: the last positions go by fewer bytes.
+    SameEventsEverywhere(data, size, size - std::min<std::size_t>(size, 3));
+    GStreamScanner scanner;
+    scanner.Replay(SameEventsEverywhere(data, size, size));
+    const auto whole = scanner.Report();
+
+    static const ScratchFile file("streams");
+    if (!FillScratch(file.path, data, size))
+        return 0;
+    if (ScanInShortChunks(file.path) != whole)
+        std::abort();
+    if (size >= 3 && std::memcmp(data, "ID3", 3) == 0)
+        (void)ExamineStream(file.path);
+    return 0;
+}

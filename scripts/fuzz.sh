@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs the fuzz targets one after another, each for the given seconds, at the
+# lowest priority: scripts/fuzz.sh SECONDS [TARGET...] (all targets without names).
+# Each starts from its kept corpus (tests/fuzz/<target>) and tests/data. Inputs
+# that crash, hang or run out of memory go to tests/fuzz/<target>/found, which
+# CTest replays; new inputs that reach more code are merged there too.
+# Executions and findings of every run are appended to build/fuzz/fuzz.log,
+# the log of each finding kept as build/fuzz/<target>.finding<n>.log.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
+shift
+build="$top/build/fuzz"
+"$top/scripts/deps.sh"
+CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEL_FUZZ=ON \
+  -DTARVEL_SANITIZE=ON -DTARVEL_GUI=OFF -DTARVEL_TESTS=OFF -DTARVEL_BENCH=OFF >/dev/null
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for source in "$top"/fuzz/*.cpp; do
+    name=$(basename "$source" .cpp)
+    [ "$name" = replay_main ] || targets+=("$name")
+  done
+fi
+nice -n 19 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+for name in "${targets[@]}"; do
+  kept="$top/tests/fuzz/$name"
+  work="$build/corpus/$name"
+  mkdir -p "$kept/found" "$work"
+  # A finding ends a run; the target runs again for the rest of its time,
+  # so a busy machine's stalls (taken for hangs) do not end it early.
+  runs=0 findings=0 status=0
+  end=$((SECONDS + seconds))
+  while [ $((end - SECONDS)) -gt 5 ] && [ "$findings" -lt 20 ]; do
+    log="$build/$name.last.log"
+    status=0
+    nice -n 19 "$build/fuzz/fuzz_$name" -timeout=2 -rss_limit_mb=2048 -max_total_time=$((end - SECONDS)) \
+      -print_final_stats=1 -artifact_prefix="$kept/found/" "$work" "$kept" "$top/tests/data" \
+      >"$log" 2>&1 || status=$?
+    executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    runs=$((runs + ${executed:-0}))
+    found=$(grep -c 'Test unit written to' "$log" || true)
+    findings=$((findings + found))
+    if [ "$found" -gt 0 ]; then cp "$log" "$build/$name.finding$findings.log"; fi
+    if [ "$status" -ne 0 ] && [ "$found" -eq 0 ]; then break; fi
+  done
+  # Keep the inputs of this run that reach code the kept corpus does not: a
+  # merge into a copy of it adds just those, at its top level.
+  base=$(mktemp -d)
+  cp -r "$kept"/. "$base"/
+  nice -n 19 "$build/fuzz/fuzz_$name" -merge=1 -timeout=2 -rss_limit_mb=2048 "$base" "$work" \
+    >/dev/null 2>&1 || true
+  for file in "$base"/*; do
+    if [ -f "$file" ] && [ ! -e "$kept/$(basename "$file")" ]; then cp "$file" "$kept/found/"; fi
+  done
+  rm -rf "$base"
+  echo "$(date -u +%FT%TZ) $name seconds=$seconds executions=$runs findings=$findings exit=$status" |
+    tee -a "$build/fuzz.log"
+done

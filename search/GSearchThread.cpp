@@ -1,0 +1,153 @@
+#include "search/GSearchThread.h"
+
+#include <sys/stat.h>
+
+#include <set>
+
+#include "search/FolderWalk.h"
+#include "search/GSearchItem.h"
+#include "search/LocalDisks.h"
+#include "search/SmbDirectory.h"
+#include "zul/core/FileDevice.h"
+#include "zul/core/VDirectory.h"
+#include "zul/gui/GList.h"
+#include "zul/gui/GView.h"
+
+namespace
+{
+// How long Stop waits for a worker before leaving it to end on its own.
+constexpr int StopWaitMs = 50;
+std::atomic<int> alive{0};
+}  // namespace
+
+struct GSearchThread::Shares
+{
+    SmbContext context;
+};
+
+GSearchThread::GSearchThread(const std::string &pattern, GList *results, GView *window, int scope,
+                             SearchOptions options)
+    : Pattern(pattern), Scope(scope), pattern_(pattern), options_(std::move(options)), results_(results),
+      window_(window)
+{
+    alive++;
+    Run(true);
+}
+
+GSearchThread::~GSearchThread()
+{
+    Terminate();
+    alive--;
+}
+
+int GSearchThread::Alive()
+{
+    return alive.load();
+}
+
+void GSearchThread::Stop(std::unique_ptr<GSearchThread> worker)
+{
+    if (!worker)
+        return;
+    // Asked first, so that a hand-over in progress gives up at once.
+    worker->Terminate(0);
+    worker->Detach();
+    if (!worker->Terminate(StopWaitMs))
+        worker.release()->Abandon();
+}
+
+void GSearchThread::Detach()
+{
+    std::lock_guard lock(uiMutex_);
+    results_ = nullptr;
+    window_ = nullptr;
+}
+
+int GSearchThread::Main()
+{
+    // An empty pattern matches nothing: there is nothing to walk for.
+    if (!Pattern.empty() && (Scope & SEARCH_SHARES))
+    {
+        SetStatus("Searching shares...");
+        SearchNetwork({});
+    }
+    if (!Pattern.empty() && (Scope & SEARCH_LOCAL))
+    {
+        SetStatus("Searching local disks...");
+        SearchLocalDisks();
+    }
+    if (!NetError && !StopRequested())
+        SetStatus("Finished");
+    shares_.reset();
+    return 0;
+}
+
+void GSearchThread::SearchLocalDisks()
+{
+    if (!options_.LocalRoots.empty())
+    {
+        for (const std::string &root : options_.LocalRoots)
+            SearchFolder(pattern_, root);
+        return;
+    }
+    FileDevice *device = FileDevice::Instance();
+    device->Refresh();
+    // A file system mounted at several places (bind mounts) is walked once.
+    std::set<std::uint64_t> walked;
+    for (int i = 0; i < device->GetNumDrives() && !StopRequested(); i++)
+    {
+        std::optional<DriveInfo> drive = device->GetDriveInfo(i);
+        struct stat info;
+        if (!drive || !IsLocalDisk(*drive) || ::stat(drive->Path.c_str(), &info) != 0)
+            continue;
+        if (walked.insert(std::uint64_t(info.st_dev)).second)
+            SearchFolder(pattern_, drive->Path);
+    }
+}
+
+std::unique_ptr<VDirectory> GSearchThread::NewListing(const std::string &folder)
+{
+    if (IsSmbPath(folder))
+    {
+        if (!shares_)
+            shares_ = std::make_unique<Shares>();
+        return std::make_unique<SmbDirectory>(shares_->context);
+    }
+    if (options_.NewLocalListing)
+        return options_.NewLocalListing();
+    return FileDevice::Instance()->GetDir();
+}
+
+void GSearchThread::SearchFolder(const NamePattern &pattern, const std::string &folder)
+{
+    WalkHooks hooks;
+    hooks.NewListing = [this](const std::string &path) { return NewListing(path); };
+    hooks.Found = [this](const std::string &path, bool isFolder, std::int64_t size) {
+        AddResult(path, isFolder, size);
+    };
+    hooks.Skipping = [this] { return SkipCount.load() != 0; };
+    hooks.Stopping = [this] { return StopRequested(); };
+    WalkFolder(pattern, folder, hooks);
+}
+
+void GSearchThread::AddResult(const std::string &path, bool folder, std::int64_t size)
+{
+    if (path.empty())
+        return;
+    std::lock_guard lock(uiMutex_);
+    if (!results_)
+        return;
+    auto *row = new GSearchItem(path, folder, size);
+    results_->Insert(row, -1, true);
+    // The newest hit is the selected, visible row.
+    results_->Select(nullptr);
+    row->ScrollTo();
+    row->Select(true);
+}
+
+void GSearchThread::SetStatus(const std::string &text)
+{
+    std::lock_guard lock(uiMutex_);
+    if (window_)
+        window_->SendEvent(GMessage(M_SEARCH_STATUS, 0, text));
+}

@@ -1,0 +1,5 @@
+// Makes libsmbclient safe for contexts on several threads.
+#pragma once
+
+// Call before the first context is made; later calls do nothing.
+void InitSmbThreads();

@@ -1,0 +1,114 @@
+// Page "File Search" through the main window on the offscreen platform:
+// the buttons start, skip and stop the worker and keep their states.
+#include <QAbstractButton>
+#include <QPointer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "app/Tarvel.h"
+#include "core/TempDir.h"
+#include "search/SearchTestApp.h"
+#include "zul/gui/GApp.h"
+#include "zul/gui/GList.h"
+#include "zul/gui/ResourceIds.h"
+
+namespace
+{
+
+class SearchPageTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SearchTestApp();
+        window_ = new Tarvel(dir_ / "tarvel.r");
+        PumpFor(0);
+        ASSERT_NE(window_->SearchResults, nullptr);
+        ASSERT_NE(window_->SearchStatus, nullptr);
+    }
+    void TearDown() override
+    {
+        if (window_)
+            Close();
+        EXPECT_TRUE(PumpUntil([] { return GSearchThread::Alive() == 0; }));
+    }
+
+    void Close()
+    {
+        QPointer<QWidget> handle = window_->Handle();
+        handle->close();
+        PumpFor(0);
+        window_ = nullptr;
+    }
+    // Clicks a button as the user does.
+    void Click(int id)
+    {
+        auto *button = qobject_cast<QAbstractButton *>(window_->FindControl(id)->Handle());
+        ASSERT_NE(button, nullptr);
+        button->click();
+        PumpFor(0);
+    }
+    bool Enabled(int id) { return window_->FindControl(id)->Enabled(); }
+    std::string Status() { return window_->SearchStatus->Name(); }
+
+    TempDir dir_;
+    Tarvel *window_ = nullptr;
+};
+
+TEST_F(SearchPageTest, FinishedSearchKeepsItsWorkerUntilStop)
+{
+    window_->SetCtrlValue(IDC_SEARCH_LOCAL, 1);
+    window_->SetCtrlName(IDC_SEARCH_PATTERN, "");  // finds nothing, at once
+    EXPECT_TRUE(Enabled(IDC_SEARCH_START));
+    Click(IDC_SEARCH_START);
+    EXPECT_FALSE(Enabled(IDC_SEARCH_START));
+    EXPECT_TRUE(Enabled(IDC_SEARCH_STOP));
+    ASSERT_TRUE(PumpUntil([&] { return Status() == "Finished"; }));
+    EXPECT_NE(window_->SearchWorker, nullptr);
+    EXPECT_FALSE(Enabled(IDC_SEARCH_START));
+
+    Click(IDC_SEARCH_STOP);
+    EXPECT_EQ(window_->SearchWorker, nullptr);
+    EXPECT_TRUE(Enabled(IDC_SEARCH_START));
+    EXPECT_FALSE(Enabled(IDC_SEARCH_STOP));
+    EXPECT_EQ(Status(), "");
+}
+
+TEST_F(SearchPageTest, SearchSkipAndStopOfARunningSearch)
+{
+    window_->SetCtrlValue(IDC_SEARCH_LOCAL, 1);
+    window_->SetCtrlName(IDC_SEARCH_PATTERN, "*");  // every name of every local disk
+    Click(IDC_SEARCH_SKIP);  // no search yet: nothing happens
+    Click(IDC_SEARCH_START);
+    ASSERT_NE(window_->SearchWorker, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return window_->SearchResults->Length() > 0; }));
+    Click(IDC_SEARCH_SKIP);
+    Click(IDC_SEARCH_SKIP);
+    ASSERT_NE(window_->SearchWorker, nullptr);
+    EXPECT_EQ(window_->SearchWorker->SkipCount.load(), 2);
+    Click(IDC_SEARCH_STOP);
+    EXPECT_EQ(window_->SearchWorker, nullptr);
+    EXPECT_TRUE(Enabled(IDC_SEARCH_START));
+    int rows = window_->SearchResults->Length();
+    PumpFor(50);
+    EXPECT_EQ(window_->SearchResults->Length(), rows);
+    EXPECT_EQ(Status(), "");
+
+    // The next search starts from an empty list.
+    window_->SetCtrlName(IDC_SEARCH_PATTERN, "");
+    Click(IDC_SEARCH_START);
+    EXPECT_EQ(window_->SearchResults->Length(), 0);
+}
+
+TEST_F(SearchPageTest, ClosingTheWindowDuringASearch)
+{
+    window_->SetCtrlValue(IDC_SEARCH_LOCAL, 1);
+    window_->SetCtrlName(IDC_SEARCH_PATTERN, "*");
+    Click(IDC_SEARCH_START);
+    ASSERT_TRUE(PumpUntil([&] { return window_->SearchResults->Length() > 0; }));
+    Close();
+    EXPECT_EQ(GApp::TheApp->AppWindow(), nullptr);
+}
+
+}  // namespace
