@@ -7,6 +7,7 @@
 #include "inspector/FileExaminer.h"
 #include "inspector/GPreview.h"
 #include "textview/GTextView.h"
+#include "thumbs/GThumbView.h"
 
 #include "zul/core/GThread.h"
 #include "zul/gui/GApp.h"
@@ -183,8 +184,7 @@ void Tarvel::BuildPages()
     BuildViewPage();
     BuildSearchPage();
     BuildReplacePage();
-    // The thumbnail view (thumbs/) fills this page, made with Settings: ThumbView.
-    ThumbsPage = Tabs->Append("Thumbs", -1);
+    BuildThumbsPage();
     BuildResizePage();
     Tabs->Attach(this);
 }
@@ -241,6 +241,15 @@ void Tarvel::BuildReplacePage()
     ReplacePage->SetCtrlName(IDC_REPLACE_BACKUP_EXT, ".bak");
 }
 
+void Tarvel::BuildThumbsPage()
+{
+    ThumbsPage = Tabs->Append("Thumbs", -1);
+    if (!ThumbsPage)
+        return;
+    ThumbView = new GThumbView(&Settings);
+    ThumbsPage->Append(ThumbView);
+}
+
 void Tarvel::BuildResizePage()
 {
     GTabPage *page = Tabs->Append("Resize", -1);
@@ -286,9 +295,10 @@ void Tarvel::ExamineFile(const std::string &name)
 
 void Tarvel::ShowFolder(const std::string &folder)
 {
-    // The thumbnail view (thumbs/) opens the folder here.
-    (void)folder;
-    if (ThumbView && Tabs)
+    if (!ThumbView)
+        return;
+    ThumbView->OpenFolder(folder.c_str());
+    if (Tabs)
         Tabs->Value(PAGE_THUMBS);
 }
 

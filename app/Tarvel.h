@@ -26,6 +26,7 @@ class GTabView;
 class GText;
 class GTextView;
 class GThread;
+class GThumbView;
 class GZoom;
 
 // Zoom factors of the zoom items 200 + index, ended by 0.
@@ -91,7 +92,7 @@ public:
     GTabPage *ReplacePage = nullptr;
     std::unique_ptr<GThread> ReplaceWorker;  // the last search and replace run (replace/)
     GTabPage *ThumbsPage = nullptr;
-    GView *ThumbView = nullptr;  // the thumbnail view (thumbs/), not built yet
+    GThumbView *ThumbView = nullptr;  // the thumbnail view
     std::unique_ptr<GThread> PointerWatcher;  // follows the pointer
 
     // Hands Zoom, the grid switch and the colour label to the zoom view and repaints it.
@@ -119,6 +120,7 @@ private:
     void BuildViewPage();
     void BuildSearchPage();
     void BuildReplacePage();
+    void BuildThumbsPage();
     void BuildResizePage();
     void SelectStoredPage();
     void WriteSettings();

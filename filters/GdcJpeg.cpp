@@ -92,6 +92,23 @@ bool IsGreyRamp(const GdcPalette *palette)
     return true;  // no palette at all is grey as well
 }
 
+// For a caller that shows the image within fit x fit pixels: the largest of
+// libjpeg's reductions 1/2, 1/4 and 1/8 that still leaves at least twice fit
+// on each side, so the caller's own shrinking has pixels to choose from.
+void ChooseReduction(jpeg_decompress_struct &info, int fit)
+{
+    if (fit <= 0)
+        return;
+    const JDIMENSION least = JDIMENSION(fit) * 2;
+    for (unsigned denom = 8; denom >= 2; denom /= 2) {
+        if (info.image_width / denom >= least && info.image_height / denom >= least) {
+            info.scale_num = 1;
+            info.scale_denom = denom;
+            return;
+        }
+    }
+}
+
 // Chooses the output colour space and the surface depth for it; 0 when no
 // surface depth fits (two components, or more than four).
 int ChooseDepth(jpeg_decompress_struct &info)
@@ -139,7 +156,8 @@ bool SetLimits(jpeg_decompress_struct &info, int bits, long fileSize, JpegError 
 
 bool CreateSurface(const jpeg_decompress_struct &info, GSurface *surface, int bits)
 {
-    if (!surface->Create(int(info.image_width), int(info.image_height), bits, 0, false))
+    // The output size is the image's, reduced when the caller asked for it.
+    if (!surface->Create(int(info.output_width), int(info.output_height), bits, 0, false))
         return false;
     if (bits == 8)
         surface->Palette(GreyRamp(), true);
@@ -166,7 +184,7 @@ void CmykToBgra(std::uint8_t *pixel, JDIMENSION width, bool inverted)
     }
 }
 
-bool Decode(std::FILE *file, GSurface *surface, GFilterMeter *meter, JpegError &error)
+bool Decode(std::FILE *file, GSurface *surface, GFilterMeter *meter, JpegError &error, ObjProperties &props)
 {
     jpeg_decompress_struct info;
     info.err = InitError(error);
@@ -178,6 +196,9 @@ bool Decode(std::FILE *file, GSurface *surface, GFilterMeter *meter, JpegError &
     const long fileSize = FileSize(file);
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
+    int fit = 0;
+    props.Get(FILTER_PROP_FIT, fit);
+    ChooseReduction(info, fit);
     const int bits = ChooseDepth(info);
     if (!bits || !SetLimits(info, bits, fileSize, error)) {
         jpeg_destroy_decompress(&info);
@@ -190,9 +211,13 @@ bool Decode(std::FILE *file, GSurface *surface, GFilterMeter *meter, JpegError &
         jpeg_destroy_decompress(&info);
         return false;
     }
+    if (info.output_width != info.image_width) {
+        props.Set(FILTER_PROP_FULL_X, int(info.image_width));
+        props.Set(FILTER_PROP_FULL_Y, int(info.image_height));
+    }
     if (meter) {
         meter->SetUnits("scanlines");
-        meter->SetLimits(0, int(info.image_height) - 1);
+        meter->SetLimits(0, int(info.output_height) - 1);
     }
     const bool cmyk = info.out_color_space == JCS_CMYK;
     // Rows the surface cannot give are decoded into this one and dropped.
@@ -294,7 +319,7 @@ bool GdcJpeg::ReadSurface(GSurface *surface)
     if (!file)
         return false;
     JpegError error;
-    const bool ok = Decode(file, surface, Meter, error);
+    const bool ok = Decode(file, surface, Meter, error, Props);
     std::fclose(file);
     if (!ok && error.message[0])
         Props.Set("errormsg", std::string(error.message));

@@ -70,12 +70,24 @@ bool GFilterFactory::NameContains(const char *name, const char *text)
 
 GSurface *LoadDC(const char *name)
 {
+    int fullX = 0, fullY = 0;
+    return LoadDC(name, 0, fullX, fullY);
+}
+
+GSurface *LoadDC(const char *name, int fit, int &fullX, int &fullY)
+{
     std::unique_ptr<GFilter> filter(GFilterFactory::New(name));
     if (!filter || !filter->Open(name, O_READ))
         return nullptr;
+    if (fit > 0)
+        filter->Props.Set(FILTER_PROP_FIT, fit);
     auto surface = std::make_unique<GMemDC>();
     if (!filter->ReadSurface(surface.get()))
         return nullptr;
+    if (!filter->Props.Get(FILTER_PROP_FULL_X, fullX) || !filter->Props.Get(FILTER_PROP_FULL_Y, fullY)) {
+        fullX = surface->X();
+        fullY = surface->Y();
+    }
     return surface.release();
 }
 

@@ -59,8 +59,20 @@ protected:
     static bool NameContains(const char *name, const char *text);
 };
 
+// A caller that will show an image no larger than a square of n pixels sets
+// the int n under FILTER_PROP_FIT before ReadSurface. A filter that can read
+// a reduced image cheaply may then deliver one, still at least twice n on
+// each side, and leaves the full image's size under FILTER_PROP_FULL_X and
+// FILTER_PROP_FULL_Y. Other filters ignore it.
+inline constexpr const char *FILTER_PROP_FIT = "ReduceToFit";
+inline constexpr const char *FILTER_PROP_FULL_X = "FullX";
+inline constexpr const char *FILTER_PROP_FULL_Y = "FullY";
+
 // A new surface holding the image of the named file, or null.
 GSurface *LoadDC(const char *name);
+// The same for an image to be shown within fit x fit pixels: the surface may
+// be reduced; fullX and fullY receive the size of the image in the file.
+GSurface *LoadDC(const char *name, int fit, int &fullX, int &fullY);
 
 // Nonzero when file holds pattern at offset ('?' matches any byte); the
 // file is then positioned just after the pattern.

@@ -45,5 +45,8 @@ enum ControlId
     // The main window.
     IDC_TABS = 10,
     IDC_COLOUR_LABEL = 100,
-    IDC_TEXT_VIEW = 102
+    IDC_TEXT_VIEW = 102,
+
+    // Page "Thumbs": the thumbnail view's scroll bar.
+    IDC_THUMB_SCROLL = 14000
 };

@@ -1,0 +1,103 @@
+// Page "Thumbs" in the main window: a dropped folder fills it, "Browse..."
+// starts at and remembers "ThumbView_DefDir", and closing the window while a
+// big image is being read leaves the loader to end on its own.
+#include "app/TarvelFixture.h"
+
+#include "thumbs/GThumbLoader.h"
+#include "thumbs/GThumbView.h"
+#include "zul/gui/GApp.h"
+#include "zul/gui/GScrollBar.h"
+#include "zul/gui/GTabView.h"
+#include "thumbs/UiWaits.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QImage>
+#include <QTest>
+
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ThumbsPageTest : public TarvelFixture
+{
+protected:
+    void WritePicture(const fs::path &path, int w, int h)
+    {
+        fs::create_directories(path.parent_path());
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(qRgb(30, 120, 200));
+        ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
+    }
+    int Shown(GThumbView *view)
+    {
+        std::lock_guard lock(view->Share()->Lock);
+        return int(view->Thumbs.size());
+    }
+    void TearDown() override
+    {
+        TarvelFixture::TearDown();
+        EXPECT_TRUE(WaitUntil([] { return GThumbLoader::Alive() == 0; }));
+    }
+};
+
+TEST_F(ThumbsPageTest, ADroppedFolderFillsPageThumbs)
+{
+    WritePicture(folder_ / "photos/one.png", 64, 48);
+    WritePicture(folder_ / "photos/two.png", 48, 64);
+    Tarvel *window = Open();
+    ASSERT_NE(window->ThumbView, nullptr);
+    window->OnFilesDropped({(folder_ / "photos").string()});
+    EXPECT_EQ(window->Tabs->Value(), PAGE_THUMBS);
+    ASSERT_TRUE(WaitUntil([window] { return window->ThumbView->Loader == nullptr; }));
+    EXPECT_EQ(Shown(window->ThumbView), 2);
+    EXPECT_EQ(window->ThumbView->GetVScroll()->GetId(), 14000);
+}
+
+TEST_F(ThumbsPageTest, BrowseStartsAtTheStoredFolderAndRemembersTheChoice)
+{
+    WritePicture(folder_ / "start/first.png", 20, 20);
+    WritePicture(folder_ / "chosen/pic.png", 20, 20);
+    Tarvel *window = Open();
+    window->Settings.Set("ThumbView_DefDir", (folder_ / "start").string());
+    window->Tabs->Value(PAGE_THUMBS);
+    GThumbView *view = window->ThumbView;
+    view->Invalidate(nullptr, true);
+
+    QString startedAt;
+    WhenShown([] { return QApplication::activePopupWidget(); },
+              [&](QWidget *menu) {
+                  WhenShown([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); },
+                            [&](QWidget *shown) {
+                                auto *dialog = static_cast<QFileDialog *>(shown);
+                                startedAt = dialog->directory().absolutePath();
+                                dialog->setDirectory(QString::fromStdString((folder_ / "chosen").string()));
+                                dialog->selectFile(QString::fromStdString((folder_ / "chosen").string()));
+                                static_cast<QDialog *>(dialog)->accept();
+                            });
+                  QTest::keyClick(menu, Qt::Key_Down);
+                  QTest::keyClick(menu, Qt::Key_Return);
+              });
+    QTest::mouseClick(view->Handle(), Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+
+    EXPECT_EQ(startedAt.toStdString(), (folder_ / "start").string());
+    std::string stored;
+    EXPECT_TRUE(window->Settings.Get("ThumbView_DefDir", stored));
+    EXPECT_EQ(stored, (folder_ / "chosen").string());
+    ASSERT_TRUE(WaitUntil([view] { return view->Loader == nullptr; }));
+    EXPECT_EQ(Shown(view), 1);
+}
+
+TEST_F(ThumbsPageTest, ClosingTheWindowMidDecodeLeavesTheLoaderToEndAlone)
+{
+    WritePicture(folder_ / "photos/a.png", 10, 10);
+    WritePicture(folder_ / "photos/big.png", 6400, 4800);
+    Tarvel *window = Open();
+    window->OnFilesDropped({(folder_ / "photos").string()});
+    ASSERT_TRUE(WaitUntil([this, window] { return Shown(window->ThumbView) == 1; }));
+    Close();
+    EXPECT_EQ(GThumbLoader::Alive(), 1) << "the window closed without waiting for the decode";
+}
+
+}  // namespace

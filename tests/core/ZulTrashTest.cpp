@@ -1,0 +1,106 @@
+// Files moved to a freedesktop trash inside the test's own folder
+// (XDG_DATA_HOME points there), and to the trash at the top of another mount.
+#include "zul/core/ZulTrash.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+#include "core/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TrashTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char *old = std::getenv("XDG_DATA_HOME");
+        if (old)
+            saved_ = old;
+        hadValue_ = old != nullptr;
+        ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (hadValue_)
+            ::setenv("XDG_DATA_HOME", saved_.c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+    }
+    std::string Trash() const { return dir_ / "data/Trash"; }
+
+    TempDir dir_;
+    std::string saved_;
+    bool hadValue_ = false;
+};
+
+TEST_F(TrashTest, MovesTheFileAndRecordsWhereItCameFrom)
+{
+    const std::string file = dir_.Write("my photo%.jpg", "pixels");
+    ASSERT_TRUE(MoveToTrash(file));
+
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(TempDir::Contents(Trash() + "/files/my photo%.jpg"), "pixels");
+    const std::string info = TempDir::Contents(Trash() + "/info/my photo%.jpg.trashinfo");
+    std::string escaped = dir_.Path() + "/my%20photo%25.jpg";
+    EXPECT_TRUE(std::regex_match(info, std::regex("\\[Trash Info\\]\nPath=" + escaped +
+                                                  "\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
+        << info;
+}
+
+TEST_F(TrashTest, ANameAlreadyInTheTrashGetsANumber)
+{
+    ASSERT_TRUE(MoveToTrash(dir_.Write("a/x.png", "first")));
+    ASSERT_TRUE(MoveToTrash(dir_.Write("b/x.png", "second")));
+    EXPECT_EQ(TempDir::Contents(Trash() + "/files/x.png"), "first");
+    EXPECT_EQ(TempDir::Contents(Trash() + "/files/x.png.2"), "second");
+    EXPECT_TRUE(fs::exists(Trash() + "/info/x.png.2.trashinfo"));
+}
+
+TEST_F(TrashTest, RefusesWhatItCannotMoveAndLeavesNoInfoBehind)
+{
+    EXPECT_FALSE(MoveToTrash(dir_ / "missing.png"));
+    fs::create_directories(dir_ / "folder");
+    EXPECT_FALSE(MoveToTrash(dir_ / "folder"));
+    EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
+    EXPECT_FALSE(MoveToTrash(""));
+    EXPECT_TRUE(!fs::exists(Trash() + "/info") || fs::is_empty(Trash() + "/info"));
+}
+
+TEST_F(TrashTest, AFileOnAnotherMountGoesToTheTrashAtItsTop)
+{
+    // /dev/shm is a file system of its own on most systems.
+    struct stat shm, temp;
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(dir_.Path().c_str(), &temp) != 0 || shm.st_dev == temp.st_dev ||
+        ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no writable second file system";
+    const std::string top = "/dev/shm/.Trash-" + std::to_string(::getuid());
+    const bool hadTrash = fs::exists(top);
+    const std::string name = "tarvel-trash-test-" + std::to_string(::getpid()) + ".png";
+    const std::string file = "/dev/shm/" + name;
+    { std::ofstream(file) << "data"; }
+
+    EXPECT_TRUE(MoveToTrash(file));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(TempDir::Contents(top + "/files/" + name), "data");
+    const std::string info = TempDir::Contents(top + "/info/" + name + ".trashinfo");
+    EXPECT_NE(info.find("\nPath=" + name + "\n"), std::string::npos) << "paths there are relative to the top";
+
+    std::error_code error;
+    if (hadTrash) {
+        fs::remove(top + "/files/" + name, error);
+        fs::remove(top + "/info/" + name + ".trashinfo", error);
+    } else {
+        fs::remove_all(top, error);
+    }
+}
+
+}  // namespace

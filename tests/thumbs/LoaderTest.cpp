@@ -1,0 +1,147 @@
+// The loader filling a view from a real folder: order, what is dropped, the
+// figures of each thumbnail, reduced JPEG reads, and stopping mid-decode.
+#include "thumbs/GThumbLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "ThumbFiles.h"
+#include "thumbs/GThumbView.h"
+#include "zul/core/GFilter.h"
+#include "zul/core/GSurface.h"
+
+namespace {
+
+class Loader : public ThumbFolder
+{
+protected:
+    // Loads folder into the view and waits until the loader says it is done.
+    void Load(const std::string &folder)
+    {
+        view_.OpenFolder(folder.c_str());
+        ASSERT_TRUE(WaitUntil([this] { return view_.Loader == nullptr; }));
+    }
+
+    std::vector<std::string> Names()
+    {
+        std::lock_guard lock(view_.Share()->Lock);
+        std::vector<std::string> names;
+        for (const auto &thumb : view_.Thumbs)
+            names.push_back(thumb->FileName());
+        return names;
+    }
+
+    GThumbView view_{nullptr};
+};
+
+TEST_F(Loader, SortsByNameIgnoringCaseAndDropsWhatIsNoImage)
+{
+    ASSERT_TRUE(WriteImage(dir_ / "pics/b.png", 20, 10));
+    ASSERT_TRUE(WriteImage(dir_ / "pics/A.jpg", 30, 30, "JPEG"));
+    ASSERT_TRUE(WriteImage(dir_ / "pics/C.PNG", 5, 5));
+    dir_.Write("pics/c.txt", "text");
+    dir_.Write("pics/d.png", "not a png at all");
+    ASSERT_TRUE(WriteImage(dir_ / "pics/sub/e.png", 5, 5));
+    Load(dir_ / "pics");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A.jpg", "b.png", "C.PNG"}));
+}
+
+TEST_F(Loader, KeepsTheFiguresOfTheFullImage)
+{
+    ASSERT_TRUE(WriteImage(dir_ / "pics/photo.jpg", 1600, 1200, "JPEG"));
+    ASSERT_TRUE(WriteImage(dir_ / "pics/shot.png", 200, 100));
+    Load(dir_ / "pics");
+    std::lock_guard lock(view_.Share()->Lock);
+    ASSERT_EQ(view_.Thumbs.size(), 2u);
+    const GThumb &photo = *view_.Thumbs[0];
+    EXPECT_EQ(photo.ImageX, 1600);
+    EXPECT_EQ(photo.ImageY, 1200);
+    EXPECT_EQ(photo.ImageBits, 24);
+    EXPECT_EQ(photo.FileBytes, std::int64_t(std::filesystem::file_size(dir_ / "pics/photo.jpg")));
+    EXPECT_EQ(photo.Source, GRegion(0, 0, 95, 71));
+    const GThumb &shot = *view_.Thumbs[1];
+    EXPECT_EQ(shot.Source, GRegion(96, 0, 191, 47));
+    EXPECT_EQ(shot.Strip, photo.Strip);
+    EXPECT_EQ(shot.Image, nullptr) << "the picture lives in the strip";
+    // The PNG is lossless: nearest-neighbour pixels are the file's.
+    EXPECT_EQ(shot.Strip->Get24(96 + 50, 20), PatternAt(int(50 / 0.48), int(20 / 0.48)));
+}
+
+TEST_F(Loader, AnUnreadableFolderGivesAnEmptyView)
+{
+    Load(dir_ / "no such folder");
+    EXPECT_TRUE(Names().empty());
+}
+
+struct ReducedCase
+{
+    int w, h;
+    int readW, readH;  // the surface JPEG delivers for a 96-pixel thumbnail
+};
+
+class JpegReduced : public ThumbFolder, public testing::WithParamInterface<ReducedCase>
+{
+};
+
+TEST_P(JpegReduced, ReadsAtTheSmallestScaleKeepingTwiceTheThumbnail)
+{
+    const ReducedCase c = GetParam();
+    const std::string path = dir_ / "image.jpg";
+    ASSERT_TRUE(WriteImage(path, c.w, c.h, "JPEG"));
+    int fullX = 0, fullY = 0;
+    std::unique_ptr<GSurface> image(LoadDC(path.c_str(), ThumbSize, fullX, fullY));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->X(), c.readW);
+    EXPECT_EQ(image->Y(), c.readH);
+    EXPECT_EQ(fullX, c.w);
+    EXPECT_EQ(fullY, c.h);
+    std::unique_ptr<GSurface> whole(LoadDC(path.c_str()));
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->X(), c.w) << "without the request the image is read whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JpegReduced,
+                         testing::Values(ReducedCase{3200, 2400, 400, 300}, ReducedCase{1600, 1200, 400, 300}, ReducedCase{1000, 800, 250, 200},
+                                         ReducedCase{400, 400, 200, 200}, ReducedCase{383, 1000, 383, 1000},
+                                         ReducedCase{150, 100, 150, 100}));
+
+TEST_F(Loader, ANewFolderWhileABigImageIsReadClearsAtOnceAndKeepsOldThumbnailsOut)
+{
+    // 30 megapixels of PNG take a while to decode: the old loader is in the
+    // middle of it when the new folder comes, and the new one is busy with
+    // its own first image when the view is looked at.
+    ASSERT_TRUE(WriteImage(dir_ / "old/a.png", 10, 10));
+    ASSERT_TRUE(WriteImage(dir_ / "old/big.png", 6400, 4800));
+    ASSERT_TRUE(WriteImage(dir_ / "old/c.png", 10, 10));
+    ASSERT_TRUE(WriteImage(dir_ / "new/m.png", 2000, 1500));
+    ASSERT_TRUE(WriteImage(dir_ / "new/x.png", 10, 10));
+    view_.OpenFolder((dir_ / "old").c_str());
+    ASSERT_TRUE(WaitUntil([this] { return Names().size() == 1; }));
+
+    view_.OpenFolder((dir_ / "new").c_str());
+    EXPECT_TRUE(Names().empty()) << "the view clears at once";
+    EXPECT_EQ(GThumbLoader::Alive(), 2) << "nobody waited for the old loader's decode";
+    ASSERT_TRUE(WaitUntil([] { return GThumbLoader::Alive() == 0; }));
+    WaitUntil([] { return false; }, 50);  // late messages of the old loader, if any
+    EXPECT_EQ(Names(), (std::vector<std::string>{"m.png", "x.png"}));
+    EXPECT_EQ(view_.Loader, nullptr);
+}
+
+TEST_F(Loader, DestroyingTheViewMidLoadLeavesTheLoaderToEndAlone)
+{
+    ASSERT_TRUE(WriteImage(dir_ / "old/a.png", 10, 10));
+    ASSERT_TRUE(WriteImage(dir_ / "old/big.png", 6400, 4800));
+    {
+        GThumbView view(nullptr);
+        view.OpenFolder((dir_ / "old").c_str());
+        ASSERT_TRUE(WaitUntil([&view] {
+            std::lock_guard lock(view.Share()->Lock);
+            return !view.Thumbs.empty();
+        }));
+    }
+    EXPECT_TRUE(WaitUntil([] { return GThumbLoader::Alive() == 0; }));
+}
+
+}  // namespace

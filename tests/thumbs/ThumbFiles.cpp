@@ -1,0 +1,52 @@
+#include "ThumbFiles.h"
+
+#include <QImage>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "gui/GuiTestApp.h"
+#include "thumbs/GThumbLoader.h"
+
+COLOUR PatternAt(int x, int y)
+{
+    return Rgb24((x * 7) & 255, (y * 5) & 255, (x + y) & 255);
+}
+
+bool WriteImage(const std::string &path, int w, int h, const char *format)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const COLOUR c = PatternAt(x, y);
+            row[x] = qRgb(int(c & 255), int((c >> 8) & 255), int((c >> 16) & 255));
+        }
+    }
+    return image.save(QString::fromStdString(path), format, 95);
+}
+
+ThumbFolder::ThumbFolder()
+{
+    TestApp();
+}
+
+void ThumbFolder::SetUp()
+{
+    const char *old = std::getenv("XDG_DATA_HOME");
+    hadDataHome_ = old != nullptr;
+    if (old)
+        savedDataHome_ = old;
+    ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+}
+
+void ThumbFolder::TearDown()
+{
+    EXPECT_TRUE(WaitUntil([] { return GThumbLoader::Alive() == 0; })) << "a loader never ended";
+    if (hadDataHome_)
+        ::setenv("XDG_DATA_HOME", savedDataHome_.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+}

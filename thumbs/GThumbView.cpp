@@ -1,0 +1,326 @@
+#include "thumbs/GThumbView.h"
+
+#include <algorithm>
+#include <set>
+
+#include <QPoint>
+#include <QWidget>
+
+#include "thumbs/GThumbLoader.h"
+#include "zul/core/GSurface.h"
+#include "zul/core/ObjProperties.h"
+#include "zul/core/ZulTrash.h"
+#include "zul/gui/GApp.h"
+#include "zul/gui/GFileSelect.h"
+#include "zul/gui/GFont.h"
+#include "zul/gui/GScrollBar.h"
+#include "zul/gui/GSubMenu.h"
+#include "zul/gui/GdcDevice.h"
+#include "zul/gui/ResourceIds.h"
+#include "zul/gui/ZulColour.h"
+#include "zul/gui/ZulExecute.h"
+#include "zul/gui/ZulMsg.h"
+
+namespace {
+
+constexpr const char *DefDirKey = "ThumbView_DefDir";
+constexpr int HintInset = 5;
+
+// The screen's depth, but at least 16 bits.
+int StripBits()
+{
+    GdcDevice *device = GdcDevice::Instance();
+    return std::max(device ? device->GetBits() : 32, 16);
+}
+
+}  // namespace
+
+GThumbView::GThumbView(ObjProperties *settings) : Settings(settings)
+{
+    SetScrollBars(false, true);
+    if (GScrollBar *bar = GetVScroll())
+        bar->SetId(IDC_THUMB_SCROLL);
+}
+
+GThumbView::~GThumbView()
+{
+    Clear();
+}
+
+void GThumbView::OpenFolder(const char *folder)
+{
+    Clear();
+    if (folder)
+        Loader = GThumbLoader::Start(this, folder);
+    Invalidate(nullptr, false);
+}
+
+void GThumbView::Clear()
+{
+    std::lock_guard lock(share_->Lock);
+    ++share_->Generation;
+    Loader = nullptr;
+    Thumbs.clear();
+    Strips.clear();
+    CurStrip = nullptr;
+    StripUsed = 0;
+    FirstVisible = -1;
+}
+
+bool GThumbView::AddToStrip(GSurface *image, GSurface *&strip, GRegion *source)
+{
+    if (!image || !source)
+        return false;
+    if (!CurStrip || CurStrip->X() - StripUsed < image->X()) {
+        auto fresh = std::make_unique<GMemDC>();
+        if (!fresh->Create(ThumbStripWidth, ThumbSize, StripBits()))
+            return false;
+        StripUsed = 0;
+        CurStrip = fresh.get();
+        Strips.push_back(std::move(fresh));
+    }
+    strip = CurStrip;
+    source->ZOff(image->X() - 1, image->Y() - 1);
+    source->Offset(StripUsed, 0);
+    CurStrip->Blt(source->x1, source->y1, image);
+    StripUsed += source->X();
+    return true;
+}
+
+void GThumbView::Append(std::unique_ptr<GThumb> thumb)
+{
+    if (!thumb)
+        return;
+    if (AddToStrip(thumb->Image.get(), thumb->Strip, &thumb->Source))
+        thumb->Image.reset();
+    Thumbs.push_back(std::move(thumb));
+    Invalidate(nullptr, false);
+}
+
+void GThumbView::LoaderFinished(int generation)
+{
+    // Only the current loader's message clears Loader; an older one's finds
+    // the generation moved on.
+    PostUi([this, generation] {
+        if (share_->Generation.load() == generation)
+            Loader = nullptr;
+    });
+}
+
+void GThumbView::SelectOnly(const GThumb *thumb)
+{
+    for (auto &t : Thumbs)
+        t->Selected = t.get() == thumb;
+}
+
+int GThumbView::OnNotify(GView *ctrl, int flags)
+{
+    (void)flags;
+    if (ctrl && ctrl->GetId() == IDC_THUMB_SCROLL)
+        Invalidate(nullptr, false);
+    return 0;
+}
+
+bool GThumbView::Pour(GComplexRegion &free)
+{
+    return PourLargest(free);
+}
+
+void GThumbView::OnPaint(GSurface *surface)
+{
+    if (!surface)
+        return;
+    const int width = X(), height = Y();
+    const GRegion client(0, 0, width - 1, height - 1);
+    GScrollBar *bar = GetVScroll();
+    int x = 0, y = bar ? -bar->Pos() : 0;
+    const int top = y;
+
+    std::unique_lock lock(share_->Lock);
+    FirstVisible = -1;
+    for (std::size_t i = 0; i < Thumbs.size(); ++i) {
+        GRegion cell(0, 0, ThumbCellWidth - 1, ThumbCellHeight - 1);
+        cell.Offset(x, y);
+        if (cell.x2 > width) {
+            surface->Colour(ThumbBackgroundColour, 24);
+            surface->Rectangle(x, y, width, y + ThumbCellHeight - 1);
+            y += ThumbCellHeight;
+            x = 0;
+            cell.ZOff(ThumbCellWidth - 1, ThumbCellHeight - 1);
+            cell.Offset(0, y);
+        }
+        x += ThumbCellWidth;
+        GThumb &thumb = *Thumbs[i];
+        // A cell the user cannot see takes no clicks.
+        thumb.Cell = cell.Overlap(&client) ? cell : GRegion();
+        if (!thumb.Cell.Valid())
+            continue;
+        if (FirstVisible < 0)
+            FirstVisible = int(i);
+        thumb.Paint(surface);
+    }
+    const bool empty = Thumbs.empty();
+    lock.unlock();
+
+    surface->Colour(ThumbBackgroundColour, 24);
+    surface->Rectangle(x, y, width, y + ThumbCellHeight - 1);
+    surface->Rectangle(0, y + ThumbCellHeight, width, height);
+    if (empty)
+        PaintHint(surface);
+    if (bar) {
+        bar->SetPage(height);
+        bar->SetLimits(0, y + ThumbCellHeight - 1 - top);
+    }
+}
+
+void GThumbView::PaintHint(GSurface *surface)
+{
+    GFont *font = GApp::TheApp ? GApp::TheApp->SystemFont() : nullptr;
+    if (!font)
+        return;
+    font->Colour(ZulColour(ThumbHintColour), ThumbBackgroundColour);
+    font->Transparent(true);
+    font->Text(surface, HintInset, HintInset, "Right click for menu", -1, nullptr, 0);
+}
+
+GThumb *GThumbView::HitTest(int x, int y)
+{
+    for (std::size_t i = std::size_t(std::max(FirstVisible, 0)); i < Thumbs.size(); ++i) {
+        if (Thumbs[i]->Cell.Overlap(x, y))
+            return Thumbs[i].get();
+    }
+    return nullptr;
+}
+
+void GThumbView::OnMouseClick(GMouse &m)
+{
+    ThumbClick click = ThumbClick::NONE;
+    std::string file, properties;
+    bool hit = false;
+    {
+        std::lock_guard lock(share_->Lock);
+        if (GThumb *thumb = HitTest(m.x, m.y)) {
+            hit = true;
+            click = thumb->OnClick(m);
+            file = thumb->File;
+            properties = thumb->Properties();
+        }
+    }
+    // The thumbnail's handler is over: what it asked for runs on copies, as the
+    // menu may outlive the thumbnail (a folder dropped while it is open).
+    if (click == ThumbClick::OPEN)
+        ZulExecute(file.c_str(), "", ".");
+    else if (click == ThumbClick::MENU)
+        RunThumbMenu(m, file, properties);
+    else if (!hit && m.Right() && m.Down() && !Loader)
+        RunBackgroundMenu(m);
+}
+
+bool GThumbView::ScreenPoint(const GMouse &m, int &x, int &y)
+{
+    QWidget *widget = Handle();
+    if (!widget)
+        return false;
+    const QPoint global = widget->mapToGlobal(QPoint(m.x, m.y));
+    x = global.x();
+    y = global.y();
+    return true;
+}
+
+void GThumbView::RunThumbMenu(GMouse &m, const std::string &file, const std::string &properties)
+{
+    int x = 0, y = 0;
+    if (!ScreenPoint(m, x, y))
+        return;
+    GSubMenu menu("", true);
+    menu.AddItem("Open", IDM_THUMB_OPEN, true, -1);
+    menu.AddItem("Delete", IDM_THUMB_DELETE, true, -1);
+    menu.AddSeparator(-1);
+    menu.AddItem("Properties", IDM_THUMB_PROPERTIES, true, -1);
+    const int generation = share_->Generation.load();
+    const int chosen = menu.Float(this, x, y);
+    // The view was cleared while the menu was open: its thumbnails are gone.
+    if (share_->Generation.load() != generation)
+        return;
+    switch (chosen) {
+    case IDM_THUMB_OPEN:
+        ZulExecute(file.c_str(), "", ".");
+        break;
+    case IDM_THUMB_DELETE:
+        DeleteSelected();
+        break;
+    case IDM_THUMB_PROPERTIES:
+        ZulMsg(this, "%s", "Image properties", MB_OK, properties.c_str());
+        break;
+    default:
+        break;
+    }
+}
+
+void GThumbView::RunBackgroundMenu(GMouse &m)
+{
+    int x = 0, y = 0;
+    if (!ScreenPoint(m, x, y))
+        return;
+    bool any = false;
+    {
+        std::lock_guard lock(share_->Lock);
+        any = !Thumbs.empty();
+    }
+    GSubMenu menu("", true);
+    menu.AddItem("Browse...", IDM_THUMB_BROWSE, true, -1);
+    menu.AddItem("Empty", IDM_THUMB_EMPTY, any, -1);
+    const int chosen = menu.Float(this, x, y);
+    if (chosen == IDM_THUMB_BROWSE) {
+        Browse();
+    } else if (chosen == IDM_THUMB_EMPTY) {
+        Clear();
+        Invalidate(nullptr, false);
+    }
+}
+
+void GThumbView::Browse()
+{
+    GFileSelect select;
+    select.Parent(this);
+    std::string start;
+    if (Settings && Settings->Get(DefDirKey, start))
+        select.Name(start.c_str());
+    if (!select.OpenFolder())
+        return;
+    const std::string folder = select.Name();
+    if (Settings)
+        Settings->Set(DefDirKey, folder);
+    OpenFolder(folder.c_str());
+}
+
+void GThumbView::DeleteSelected()
+{
+    std::vector<std::string> selected;
+    {
+        std::lock_guard lock(share_->Lock);
+        for (const auto &thumb : Thumbs) {
+            if (thumb->Selected)
+                selected.push_back(thumb->File);
+        }
+    }
+    std::set<std::string> moved;
+    std::string stayed;
+    for (const std::string &path : selected) {
+        if (MoveToTrash(path))
+            moved.insert(path);
+        else
+            stayed += "\n" + path;
+    }
+    {
+        std::lock_guard lock(share_->Lock);
+        std::erase_if(Thumbs, [&moved](const auto &thumb) { return moved.count(thumb->File) > 0; });
+        // The cells move up; none takes a click before it is painted again.
+        for (auto &thumb : Thumbs)
+            thumb->Cell = GRegion();
+        FirstVisible = -1;
+    }
+    Invalidate(nullptr, false);
+    if (!stayed.empty())
+        ZulMsg(this, "These files could not be moved to the trash:%s", "Delete", MB_OK, stayed.c_str());
+}
