@@ -3,15 +3,32 @@
 
 #include "zul/gui/GdcDevice.h"
 
+#include "zul/core/GThread.h"
+
 #include <QGuiApplication>
+
+#include <cstdlib>
+
+namespace
+{
+// How long an ended run waits for workers left to finish on their own.
+constexpr int WorkersGraceMs = 2000;
+}  // namespace
 
 int main(int argc, char **argv)
 {
-    GdcDevice device;  // outlives the application object, as the views expect
-    KestApp app(argc, argv);
-    QGuiApplication::setDesktopFileName("tarvel");  // ties the window to tarvel.desktop
-    new Tarvel;  // closing the window, or E&xit, deletes it and so saves the settings
-    app.OnCmdLine(app.Arguments());
-    app.Run(true);
+    {
+        GdcDevice device;  // outlives the application object, as the views expect
+        KestApp app(argc, argv);
+        QGuiApplication::setDesktopFileName("tarvel");  // ties the window to tarvel.desktop
+        new Tarvel;  // closing the window, or E&xit, deletes it and so saves the settings
+        app.OnCmdLine(app.Arguments());
+        app.Run(true);
+    }
+    // A worker still busy (a network open, a large image) would run into the
+    // static objects that a normal exit destroys; the settings are written by
+    // now, so leave without destroying them.
+    if (!GThread::WaitForAllBodies(WorkersGraceMs))
+        std::_Exit(0);
     return 0;
 }

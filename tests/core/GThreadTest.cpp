@@ -193,6 +193,19 @@ TEST(GThread, AbandonedThreadIsDeletedWhenItsBodyReturns)
     EXPECT_TRUE(WaitUntil([&] { return gone.load(); }));
 }
 
+TEST(GThread, WaitForAllBodiesWaitsForAnAbandonedBodyToEnd)
+{
+    std::atomic<bool> gone{false};
+    std::atomic<bool> release{false};
+    auto *thread = new TestThread(StuckUntil(release), &gone);
+    ASSERT_TRUE(thread->Run(true));
+    thread->Abandon();
+    EXPECT_FALSE(GThread::WaitForAllBodies(20));
+    release = true;
+    EXPECT_TRUE(GThread::WaitForAllBodies(60000));
+    EXPECT_TRUE(gone);
+}
+
 TEST(GThread, AbandoningAFinishedOrUnstartedThreadDeletesItAtOnce)
 {
     std::atomic<bool> gone{false};

@@ -4,6 +4,39 @@
 #include <chrono>
 #include <system_error>
 
+namespace
+{
+// The bodies of all threads that have started and not yet ended. Never
+// destroyed: a thread left to finish on its own may end after exit began.
+struct Bodies
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+};
+
+Bodies &AllBodies()
+{
+    static Bodies *bodies = new Bodies;
+    return *bodies;
+}
+
+void BodyStarts()
+{
+    std::lock_guard lock(AllBodies().mutex);
+    ++AllBodies().running;
+}
+
+void BodyEnds()
+{
+    Bodies &bodies = AllBodies();
+    std::lock_guard lock(bodies.mutex);
+    if (--bodies.running == 0)
+        bodies.ended.notify_all();
+}
+
+}  // namespace
+
 GThread::~GThread()
 {
     if (OnOwnThread())
@@ -23,6 +56,7 @@ bool GThread::Run(bool start)
     std::lock_guard lock(mutex_);
     if (state_ != State::Idle)
         return false;
+    BodyStarts();
     try
     {
         // The lock is held until thread_ is assigned, so that Body never sees
@@ -31,6 +65,7 @@ bool GThread::Run(bool start)
     }
     catch (const std::system_error &)
     {
+        BodyEnds();
         return false;
     }
     id_ = thread_.get_id();
@@ -97,6 +132,14 @@ void GThread::Body()
     }
     if (deleteNow)
         delete this;
+    BodyEnds();
+}
+
+bool GThread::WaitForAllBodies(int timeoutMs)
+{
+    Bodies &bodies = AllBodies();
+    std::unique_lock lock(bodies.mutex);
+    return bodies.ended.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return bodies.running == 0; });
 }
 
 bool GThread::Terminate()

@@ -56,6 +56,10 @@ public:
 
     // The GThread whose body runs on the calling thread, or null.
     static GThread *Current();
+    // Waits until no body of any GThread is running, at most timeoutMs; true
+    // when none is. Before the process exit destroys static objects, so that
+    // a thread left to finish on its own never runs into destroyed ones.
+    static bool WaitForAllBodies(int timeoutMs);
 
     // A function that a thread waiting in Terminate runs every few
     // milliseconds meanwhile: the window half runs the calls there that a
