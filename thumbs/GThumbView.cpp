@@ -35,7 +35,7 @@ int StripBits()
 
 }  // namespace
 
-GThumbView::GThumbView(ObjProperties *settings) : Settings(settings)
+GThumbView::GThumbView(ObjProperties *settings) : Settings(settings), stripBits_(StripBits())
 {
     SetScrollBars(false, true);
     if (GScrollBar *bar = GetVScroll())
@@ -73,7 +73,7 @@ bool GThumbView::AddToStrip(GSurface *image, GSurface *&strip, GRegion *source)
         return false;
     if (!CurStrip || CurStrip->X() - StripUsed < image->X()) {
         auto fresh = std::make_unique<GMemDC>();
-        if (!fresh->Create(ThumbStripWidth, ThumbSize, StripBits()))
+        if (!fresh->Create(ThumbStripWidth, ThumbSize, stripBits_))
             return false;
         StripUsed = 0;
         CurStrip = fresh.get();

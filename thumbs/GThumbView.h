@@ -104,4 +104,7 @@ private:
     void PaintHint(GSurface *surface);
 
     std::shared_ptr<GThumbShare> share_ = std::make_shared<GThumbShare>();
+    // The strips' depth, asked of the screen once, where the view is made: the
+    // loader cannot ask it under the lock that a paint waits for.
+    const int stripBits_;
 };

@@ -11,6 +11,7 @@
 #include "thumbs/GThumbView.h"
 #include "zul/core/GFilter.h"
 #include "zul/core/GSurface.h"
+#include "zul/gui/GdcDevice.h"
 
 namespace {
 
@@ -127,6 +128,17 @@ TEST_F(Loader, ANewFolderWhileABigImageIsReadClearsAtOnceAndKeepsOldThumbnailsOu
     WaitUntil([] { return false; }, 50);  // late messages of the old loader, if any
     EXPECT_EQ(Names(), (std::vector<std::string>{"m.png", "x.png"}));
     EXPECT_EQ(view_.Loader, nullptr);
+}
+
+TEST_F(Loader, AViewTakingItsLockWhileAScreenExistsStillGetsEveryThumbnail)
+{
+    // The program has a screen device; a strip's depth asked of it from the
+    // loader, under the lock that a paint waits for, would never come back.
+    GdcDevice screen;
+    for (const char *name : {"a.png", "b.png", "c.png", "d.png"})
+        ASSERT_TRUE(WriteImage(dir_ / (std::string("pics/") + name), 40, 30));
+    view_.OpenFolder((dir_ / "pics").c_str());
+    ASSERT_TRUE(WaitUntil([this] { return Names().size() == 4 && view_.Loader == nullptr; }));
 }
 
 TEST_F(Loader, DestroyingTheViewMidLoadLeavesTheLoaderToEndAlone)
