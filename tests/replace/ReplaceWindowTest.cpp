@@ -313,8 +313,9 @@ TEST_F(ReplaceWindowTest, BrowseFillsTheFolder)
     QTimer::singleShot(50, [chosen] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
+        // The folder shown is the choice; selecting it by name as well would
+        // race with the dialog's listing, which Qt fills on its own thread.
         dialog->setDirectory(QString::fromStdString(chosen));
-        dialog->selectFile(QString::fromStdString(chosen));
         static_cast<QDialog *>(dialog)->accept();
     });
     window->OnNotify(page->FindControl(IDC_REPLACE_BROWSE), 0);
