@@ -19,4 +19,8 @@ struct GMpegAudioHeader
     // of an accepted header are always defined. Frames with and without a CRC
     // are alike.
     static std::optional<GMpegAudioHeader> Parse(const std::uint8_t *bytes);
+
+    // The frame length of the header Parse accepts at bytes[0..3], 0 where it
+    // refuses them; quicker than Parse.
+    static int FrameLengthAt(const std::uint8_t *bytes);
 };

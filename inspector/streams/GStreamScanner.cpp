@@ -20,27 +20,26 @@ constexpr int VARIABLE_BIT_RATE = 0x3FFFF;
 // Frames per second by frame rate code 1..8, these exact decimal values.
 constexpr double kFrameRates[8] = {23.976, 24, 25, 29.97, 30, 50, 59.94, 60};
 
-std::optional<GMpegAudioHeader> HeaderAt(const std::uint8_t *chunk, std::size_t size,
-                                         std::size_t at)
+// The frame length of the header at `at`, 0 where there is none.
+int FrameLengthAt(const std::uint8_t *chunk, std::size_t size, std::size_t at)
 {
     if (at >= size || size - at < 4)
-        return std::nullopt;
-    return GMpegAudioHeader::Parse(chunk + at);
+        return 0;
+    return GMpegAudioHeader::FrameLengthAt(chunk + at);
 }
 
 // How many headers, up to GStreamScanner::MP3_RUN, follow one another from
-// `at`, each where the frame before it ends.
-int HeadersInARow(const std::uint8_t *chunk, std::size_t size, std::size_t at,
-                  const GMpegAudioHeader &first)
+// `at`, each where the frame before it ends; the first is of firstLength.
+int HeadersInARow(const std::uint8_t *chunk, std::size_t size, std::size_t at, int firstLength)
 {
-    std::size_t next = at + std::size_t(first.FrameLength);
+    std::size_t next = at + std::size_t(firstLength);
     int count = 1;
     for (; count < GStreamScanner::MP3_RUN; ++count)
     {
-        const auto header = HeaderAt(chunk, size, next);
-        if (!header)
+        const int length = FrameLengthAt(chunk, size, next);
+        if (!length)
             break;
-        next += std::size_t(header->FrameLength);
+        next += std::size_t(length);
     }
     return count;
 }
@@ -48,14 +47,14 @@ int HeadersInARow(const std::uint8_t *chunk, std::size_t size, std::size_t at,
 std::optional<StreamEvent> AudioEventAt(const std::uint8_t *chunk, std::size_t size,
                                         std::size_t at)
 {
-    const auto header = HeaderAt(chunk, size, at);
-    if (!header)
+    const int length = FrameLengthAt(chunk, size, at);
+    if (!length)
         return std::nullopt;
-    const int inARow = HeadersInARow(chunk, size, at, *header);
+    const int inARow = HeadersInARow(chunk, size, at, length);
     StreamEvent event{std::int64_t(at), StreamEvent::AUDIO, inARow >= GStreamScanner::MP3_RUN};
     // A frame ending exactly at the end of the data is the last of the file:
     // a chunk that is not the last reaches LOOK_AHEAD bytes past its limit.
-    event.followed = inARow > 1 || at + std::size_t(header->FrameLength) == size;
+    event.followed = inARow > 1 || at + std::size_t(length) == size;
     std::memcpy(event.bytes, chunk + at, 4);
     return event;
 }
