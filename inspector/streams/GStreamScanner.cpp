@@ -1,6 +1,7 @@
 #include "inspector/streams/GStreamScanner.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -104,17 +105,21 @@ __attribute__((format(printf, 1, 2))) std::string Format(const char *format, ...
 
 void GStreamScanner::FindEvents(const std::uint8_t *chunk, std::size_t size,
                                 std::size_t limit, std::int64_t base,
-                                std::vector<StreamEvent> &events, NextBeginningFunction search)
+                                std::vector<StreamEvent> &events, NextBeginningsFunction search)
 {
-    for (std::size_t i = search(chunk, 0, limit); i < limit; i = search(chunk, i + 1, limit))
+    for (Beginnings found = search(chunk, 0, limit); found.mask;)
     {
-        const auto event = chunk[i] == 0xFF ? AudioEventAt(chunk, size, i)
-                                            : StartCodeEventAt(chunk, size, i);
+        const std::size_t at = found.first + std::size_t(std::countr_zero(found.mask));
+        const auto event = chunk[at] == 0xFF ? AudioEventAt(chunk, size, at)
+                                             : StartCodeEventAt(chunk, size, at);
         if (event)
         {
             events.push_back(*event);
             events.back().position += base;
         }
+        found.mask &= found.mask - 1;
+        if (!found.mask)
+            found = search(chunk, at + 1, limit);
     }
 }
 

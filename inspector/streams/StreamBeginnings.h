@@ -7,16 +7,27 @@
 #include <cstdint>
 #include <vector>
 
-// The first position at or after i and below limit where something the scan
-// reads begins: an audio frame header (the four bytes GMpegAudioHeader
-// accepts) or a start code 00 00 01 of a picture (00), sequence header (B3)
-// or extension (B5). Returns limit when there is none. The last three
-// positions before limit go by the bytes below limit alone: they come back
-// when some bytes after limit could complete them. Reads no byte at or past limit.
-std::size_t NextBeginning(const std::uint8_t *bytes, std::size_t i, std::size_t limit);
+// Where something the scan reads begins: an audio frame header (the four bytes
+// GMpegAudioHeader accepts) or a start code 00 00 01 of a picture (00),
+// sequence header (B3) or extension (B5).
+struct Beginnings
+{
+    // The first such position, or the limit searched below when there is none.
+    std::size_t first = 0;
+    // Bit k: position first + k begins something. Bit 0 is set unless there
+    // is none; every position from first up to the highest bit set has its
+    // bit, so a search for more goes on after that bit.
+    std::uint64_t mask = 0;
+};
 
-using NextBeginningFunction = std::size_t (*)(const std::uint8_t *bytes, std::size_t i,
+// The beginnings from position i on, below limit. The last three positions
+// before limit go by the bytes below limit alone: they come back when some
+// bytes after limit could complete them. Reads no byte at or past limit.
+Beginnings NextBeginnings(const std::uint8_t *bytes, std::size_t i, std::size_t limit);
+
+using NextBeginningsFunction = Beginnings (*)(const std::uint8_t *bytes, std::size_t i,
                                               std::size_t limit);
 // Every way of finding them that this processor can run, each giving the same
-// answers; the first is the one NextBeginning uses.
-std::vector<NextBeginningFunction> NextBeginningImplementations();
+// positions (one may see more of them at once than another); the first is the
+// one NextBeginnings uses.
+std::vector<NextBeginningsFunction> NextBeginningsImplementations();

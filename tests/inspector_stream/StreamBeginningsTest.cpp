@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <random>
 
@@ -52,6 +53,26 @@ std::size_t ReferenceNext(const std::vector<bool> &may, std::size_t i)
     return i;
 }
 
+// What a search found from i agrees with the definition: the first position,
+// and every position its mask speaks for, none of them at or past the limit.
+testing::AssertionResult AgreesWith(const std::vector<bool> &may, std::size_t i, Beginnings found)
+{
+    if (found.first != ReferenceNext(may, i))
+        return testing::AssertionFailure() << "first " << found.first << ", expected " << ReferenceNext(may, i);
+    if (found.first == may.size())
+        return found.mask == 0 ? testing::AssertionSuccess()
+                               : testing::AssertionFailure() << "a mask past the limit";
+    if (!(found.mask & 1))
+        return testing::AssertionFailure() << "bit 0 clear";
+    const std::size_t spoken = std::size_t(std::bit_width(found.mask));
+    if (found.first + spoken > may.size())
+        return testing::AssertionFailure() << "a mask reaching past the limit";
+    for (std::size_t k = 0; k < spoken; ++k)
+        if (bool((found.mask >> k) & 1) != may[found.first + k])
+            return testing::AssertionFailure() << "bit " << k << " of the mask is wrong";
+    return testing::AssertionSuccess();
+}
+
 // Bytes that sit close to both patterns, in sparse or dense mixes, so every
 // lane, block and tail of the vector loops meets marks and near misses.
 std::vector<std::uint8_t> NearMisses(std::mt19937 &random, std::size_t size, unsigned density)
@@ -67,7 +88,7 @@ std::vector<std::uint8_t> NearMisses(std::mt19937 &random, std::size_t size, uns
 
 TEST(StreamBeginnings, EveryImplementationFindsWhatTheDefinitionSays)
 {
-    const auto implementations = NextBeginningImplementations();
+    const auto implementations = NextBeginningsImplementations();
     ASSERT_GE(implementations.size(), 2u);
     std::mt19937 random(31);
     for (unsigned density : {1u, 5u, 30u, 100u})
@@ -82,8 +103,7 @@ TEST(StreamBeginnings, EveryImplementationFindsWhatTheDefinitionSays)
             const std::vector<bool> may = MayBegin(bytes, limit);
             for (std::size_t n = 0; n < implementations.size(); ++n)
                 for (std::size_t i = 0; i <= limit; ++i)
-                    ASSERT_EQ(implementations[n](exact.get(), i, limit),
-                              ReferenceNext(may, i))
+                    ASSERT_TRUE(AgreesWith(may, i, implementations[n](exact.get(), i, limit)))
                         << "implementation " << n << ", density " << density << ", from " << i
                         << " below " << limit;
         }
