@@ -1,6 +1,5 @@
 #include "inspector/streams/GMpegAudioHeader.h"
 
-#include <array>
 
 namespace
 {
@@ -91,43 +90,24 @@ constexpr int FrameLengthOf(int b1, int b2)
     }
 }
 
-// What decides a header: version and layer (b1 bits 4..1), then bit rate,
-// sample rate and padding (b2 bits 7..1). 2048 keys.
-constexpr int Key(int b1, int b2)
-{
-    return (b1 & 0x1E) << 6 | b2 >> 1;
-}
+}  // namespace
 
-// Frame lengths by key, worked out once: the scan asks for one at every
-// candidate and at the frames after it, and a division is slow.
-constexpr auto kFrameLengths = [] {
-    std::array<std::uint16_t, 2048> lengths{};
+constinit const std::array<GMpegAudioHeader, 2048> GMpegAudioHeader::HEADERS = [] {
+    std::array<GMpegAudioHeader, 2048> headers{};
     for (int b1 = 0; b1 < 0x20; b1 += 2)
         for (int b2 = 0; b2 < 0x100; b2 += 2)
-            lengths[std::size_t(Key(b1, b2))] = std::uint16_t(FrameLengthOf(b1, b2));
-    return lengths;
+        {
+            const std::uint8_t bytes[4] = {0xFF, std::uint8_t(b1), std::uint8_t(b2), 0};
+            GMpegAudioHeader &header = headers[Key(bytes)];
+            header = Decode(b1, b2);
+            header.FrameLength = FrameLengthOf(b1, b2);
+        }
+    return headers;
 }();
-
-bool SyncAndEmphasisOk(const std::uint8_t *bytes)
-{
-    return bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0 && (bytes[3] & 3) != 2;
-}
-
-}  // namespace
 
 std::optional<GMpegAudioHeader> GMpegAudioHeader::Parse(const std::uint8_t *bytes)
 {
-    const int length = FrameLengthAt(bytes);
-    if (!length)
+    if (!FrameLengthAt(bytes))
         return std::nullopt;
-    GMpegAudioHeader header = Decode(bytes[1], bytes[2]);
-    header.FrameLength = length;
-    return header;
-}
-
-int GMpegAudioHeader::FrameLengthAt(const std::uint8_t *bytes)
-{
-    if (!SyncAndEmphasisOk(bytes))
-        return 0;
-    return kFrameLengths[std::size_t(Key(bytes[1], bytes[2]))];
+    return HEADERS[Key(bytes)];
 }

@@ -45,46 +45,52 @@ int HeadersInARow(const std::uint8_t *chunk, std::size_t size, std::size_t at, i
     return count;
 }
 
-std::optional<StreamEvent> AudioEventAt(const std::uint8_t *chunk, std::size_t size,
-                                        std::size_t at)
+void AddAudioEvent(const std::uint8_t *chunk, std::size_t size, std::size_t at, std::int64_t base,
+                   std::vector<StreamEvent> &events)
 {
     const int length = FrameLengthAt(chunk, size, at);
     if (!length)
-        return std::nullopt;
+        return;
     const int inARow = HeadersInARow(chunk, size, at, length);
-    StreamEvent event{std::int64_t(at), StreamEvent::AUDIO, inARow >= GStreamScanner::MP3_RUN};
+    StreamEvent &event = events.emplace_back();
+    event.position = base + std::int64_t(at);
+    event.kind = StreamEvent::AUDIO;
+    event.startsRun = inARow >= GStreamScanner::MP3_RUN;
     // A frame ending exactly at the end of the data is the last of the file:
     // a chunk that is not the last reaches LOOK_AHEAD bytes past its limit.
     event.followed = inARow > 1 || at + std::size_t(length) == size;
     std::memcpy(event.bytes, chunk + at, 4);
-    return event;
 }
 
 // A start code 00 00 01 followed by the picture, sequence header or extension
 // code; a sequence header cut off by the end of the file is ignored.
-std::optional<StreamEvent> StartCodeEventAt(const std::uint8_t *chunk, std::size_t size,
-                                            std::size_t at)
+void AddStartCodeEvent(const std::uint8_t *chunk, std::size_t size, std::size_t at, std::int64_t base,
+                       std::vector<StreamEvent> &events)
 {
     if (size - at < 4 || chunk[at] != 0x00 || chunk[at + 1] != 0x00 || chunk[at + 2] != 0x01)
-        return std::nullopt;
-    StreamEvent event{std::int64_t(at)};
+        return;
+    StreamEvent::Kind kind;
     switch (chunk[at + 3])
     {
     case 0x00:
-        event.kind = StreamEvent::PICTURE;
-        return event;
+        kind = StreamEvent::PICTURE;
+        break;
     case 0xB3:
         if (size - at < SEQUENCE_HEADER_LENGTH)
-            return std::nullopt;
-        event.kind = StreamEvent::SEQUENCE;
-        std::memcpy(event.bytes, chunk + at + 4, sizeof event.bytes);
-        return event;
+            return;
+        kind = StreamEvent::SEQUENCE;
+        break;
     case 0xB5:
-        event.kind = StreamEvent::EXTENSION;
-        return event;
+        kind = StreamEvent::EXTENSION;
+        break;
     default:
-        return std::nullopt;
+        return;
     }
+    StreamEvent &event = events.emplace_back();
+    event.position = base + std::int64_t(at);
+    event.kind = kind;
+    if (kind == StreamEvent::SEQUENCE)
+        std::memcpy(event.bytes, chunk + at + 4, sizeof event.bytes);
 }
 
 __attribute__((format(printf, 1, 2))) std::string Format(const char *format, ...)
@@ -107,20 +113,15 @@ void GStreamScanner::FindEvents(const std::uint8_t *chunk, std::size_t size,
                                 std::size_t limit, std::int64_t base,
                                 std::vector<StreamEvent> &events, NextBeginningsFunction search)
 {
-    for (Beginnings found = search(chunk, 0, limit); found.mask;)
-    {
-        const std::size_t at = found.first + std::size_t(std::countr_zero(found.mask));
-        const auto event = chunk[at] == 0xFF ? AudioEventAt(chunk, size, at)
-                                             : StartCodeEventAt(chunk, size, at);
-        if (event)
+    for (Beginnings found = search(chunk, 0, limit); found.mask; found = search(chunk, found.searched, limit))
+        for (std::uint64_t mask = found.mask; mask; mask &= mask - 1)
         {
-            events.push_back(*event);
-            events.back().position += base;
+            const std::size_t at = found.first + std::size_t(std::countr_zero(mask));
+            if (chunk[at] == 0xFF)
+                AddAudioEvent(chunk, size, at, base, events);
+            else
+                AddStartCodeEvent(chunk, size, at, base, events);
         }
-        found.mask &= found.mask - 1;
-        if (!found.mask)
-            found = search(chunk, at + 1, limit);
-    }
 }
 
 void GStreamScanner::Replay(const std::vector<StreamEvent> &events)

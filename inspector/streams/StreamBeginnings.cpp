@@ -41,11 +41,11 @@ Beginnings NextBeginningsBytewise(const std::uint8_t *bytes, std::size_t i, std:
 {
     for (; i + 3 < limit; ++i)
         if (BeginsAt(bytes + i))
-            return {i, 1};
+            return {i, 1, i + 1};
     for (; i < limit; ++i)
         if (MayBeginBefore(bytes + i, limit - i))
-            return {i, 1};
-    return {limit, 0};
+            return {i, 1, i + 1};
+    return {limit, 0, limit};
 }
 
 // The block loops look at 64 positions, reading 67 bytes. A quick test on
@@ -57,7 +57,7 @@ constexpr std::size_t BLOCK = 64, BLOCK_READS = BLOCK + 3;
 Beginnings InBlock(std::size_t i, std::uint64_t mask)
 {
     const int first = std::countr_zero(mask);
-    return {i + std::size_t(first), mask >> first};
+    return {i + std::size_t(first), mask >> first, i + BLOCK};
 }
 
 // Sixteen positions at a time in the compiler's portable vectors, for any
@@ -173,7 +173,7 @@ __attribute__((target("avx2"))) inline __m256i Equal(__m256i value, int mask, in
 }
 
 // The full test of BeginsAt, as a mask of 32 positions.
-__attribute__((target("avx2"))) std::uint32_t Avx2Beginnings(const std::uint8_t *bytes)
+__attribute__((target("avx2"))) inline std::uint32_t Avx2Beginnings(const std::uint8_t *bytes)
 {
     const __m256i b0 = Load32(bytes), b1 = Load32(bytes + 1), b2 = Load32(bytes + 2), b3 = Load32(bytes + 3);
     const __m256i reserved = _mm256_or_si256(

@@ -14,10 +14,11 @@ struct Beginnings
 {
     // The first such position, or the limit searched below when there is none.
     std::size_t first = 0;
-    // Bit k: position first + k begins something. Bit 0 is set unless there
-    // is none; every position from first up to the highest bit set has its
-    // bit, so a search for more goes on after that bit.
+    // Bit k: position first + k begins something, for every position from
+    // first up to `searched` (at most 64 of them).
     std::uint64_t mask = 0;
+    // Where a search for more goes on: nothing else begins below it.
+    std::size_t searched = 0;
 };
 
 // The beginnings from position i on, below limit. The last three positions

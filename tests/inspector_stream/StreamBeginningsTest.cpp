@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <memory>
 #include <random>
 
@@ -54,22 +53,23 @@ std::size_t ReferenceNext(const std::vector<bool> &may, std::size_t i)
 }
 
 // What a search found from i agrees with the definition: the first position,
-// and every position its mask speaks for, none of them at or past the limit.
+// and every position up to where the search goes on, none at or past the limit.
 testing::AssertionResult AgreesWith(const std::vector<bool> &may, std::size_t i, Beginnings found)
 {
     if (found.first != ReferenceNext(may, i))
         return testing::AssertionFailure() << "first " << found.first << ", expected " << ReferenceNext(may, i);
     if (found.first == may.size())
-        return found.mask == 0 ? testing::AssertionSuccess()
-                               : testing::AssertionFailure() << "a mask past the limit";
-    if (!(found.mask & 1))
-        return testing::AssertionFailure() << "bit 0 clear";
-    const std::size_t spoken = std::size_t(std::bit_width(found.mask));
-    if (found.first + spoken > may.size())
-        return testing::AssertionFailure() << "a mask reaching past the limit";
-    for (std::size_t k = 0; k < spoken; ++k)
+        return found.mask == 0 && found.searched == may.size()
+                   ? testing::AssertionSuccess()
+                   : testing::AssertionFailure() << "a mask or a search going on past the limit";
+    if (!(found.mask & 1) || found.searched <= found.first || found.searched > may.size() ||
+        found.searched - found.first > 64)
+        return testing::AssertionFailure() << "bit 0 clear or searched " << found.searched << " out of place";
+    for (std::size_t k = 0; k < found.searched - found.first; ++k)
         if (bool((found.mask >> k) & 1) != may[found.first + k])
             return testing::AssertionFailure() << "bit " << k << " of the mask is wrong";
+    if (found.searched - found.first < 64 && (found.mask >> (found.searched - found.first)))
+        return testing::AssertionFailure() << "bits past where the search goes on";
     return testing::AssertionSuccess();
 }
 
