@@ -29,29 +29,52 @@ int FrameLengthAt(const std::uint8_t *chunk, std::size_t size, std::size_t at)
     return GMpegAudioHeader::FrameLengthAt(chunk + at);
 }
 
-// How many headers, up to GStreamScanner::MP3_RUN, follow one another from
-// `at`, each where the frame before it ends; the first is of firstLength.
-int HeadersInARow(const std::uint8_t *chunk, std::size_t size, std::size_t at, int firstLength)
+// The headers that follow one another from the last audio candidate, each
+// where the frame before it ends. In a stream the next candidate is the
+// second of them, and only the header after them is still to be read: a read
+// that waits for memory, as each position depends on the header before it.
+class FrameChain
 {
-    std::size_t next = at + std::size_t(firstLength);
-    int count = 1;
-    for (; count < GStreamScanner::MP3_RUN; ++count)
+public:
+    // How many headers, up to GStreamScanner::MP3_RUN, follow one another
+    // from `at`, whose frame is `length` bytes long.
+    int InARow(const std::uint8_t *chunk, std::size_t size, std::size_t at, int length)
     {
-        const int length = FrameLengthAt(chunk, size, next);
-        if (!length)
-            break;
-        next += std::size_t(length);
+        if (count_ >= 2 && at_[1] == at)
+        {
+            std::copy(at_ + 1, at_ + count_, at_);
+            std::copy(length_ + 1, length_ + count_, length_);
+            --count_;
+        }
+        else
+        {
+            at_[0] = at, length_[0] = length, count_ = 1, ended_ = false;
+        }
+        while (count_ < GStreamScanner::MP3_RUN && !ended_)
+        {
+            const std::size_t next = at_[count_ - 1] + std::size_t(length_[count_ - 1]);
+            const int nextLength = FrameLengthAt(chunk, size, next);
+            ended_ = nextLength == 0;
+            if (!ended_)
+                at_[count_] = next, length_[count_] = nextLength, ++count_;
+        }
+        return count_;
     }
-    return count;
-}
+
+private:
+    std::size_t at_[GStreamScanner::MP3_RUN] = {};
+    int length_[GStreamScanner::MP3_RUN] = {};
+    int count_ = 0;
+    bool ended_ = false;  // no header follows the last one
+};
 
 void AddAudioEvent(const std::uint8_t *chunk, std::size_t size, std::size_t at, std::int64_t base,
-                   std::vector<StreamEvent> &events)
+                   FrameChain &chain, std::vector<StreamEvent> &events)
 {
     const int length = FrameLengthAt(chunk, size, at);
     if (!length)
         return;
-    const int inARow = HeadersInARow(chunk, size, at, length);
+    const int inARow = chain.InARow(chunk, size, at, length);
     StreamEvent &event = events.emplace_back();
     event.position = base + std::int64_t(at);
     event.kind = StreamEvent::AUDIO;
@@ -113,12 +136,13 @@ void GStreamScanner::FindEvents(const std::uint8_t *chunk, std::size_t size,
                                 std::size_t limit, std::int64_t base,
                                 std::vector<StreamEvent> &events, NextBeginningsFunction search)
 {
+    FrameChain chain;
     for (Beginnings found = search(chunk, 0, limit); found.mask; found = search(chunk, found.searched, limit))
         for (std::uint64_t mask = found.mask; mask; mask &= mask - 1)
         {
             const std::size_t at = found.first + std::size_t(std::countr_zero(mask));
             if (chunk[at] == 0xFF)
-                AddAudioEvent(chunk, size, at, base, events);
+                AddAudioEvent(chunk, size, at, base, chain, events);
             else
                 AddStartCodeEvent(chunk, size, at, base, events);
         }
