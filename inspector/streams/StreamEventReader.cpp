@@ -71,6 +71,9 @@ void StreamEventReader::Work(std::stop_token stop, std::size_t worker)
     GFile file;
     const auto buffer = OpenWithBuffer(file, path_, chunkSize_);
     std::vector<StreamEvent> events;
+    // Room for a batch from the start: growing into it would copy the events
+    // over and over and touch twice the memory, each page of it new.
+    events.reserve(MAX_BATCH);
     for (std::int64_t group = std::int64_t(worker);; group += workers)
         for (std::int64_t chunk = group * GROUP; chunk < (group + 1) * GROUP; ++chunk)
         {
@@ -98,6 +101,7 @@ bool StreamEventReader::Publish(std::stop_token stop, Batch &batch,
     }
     changed_.notify_all();
     events.clear();
+    events.reserve(MAX_BATCH);
     return true;
 }
 
