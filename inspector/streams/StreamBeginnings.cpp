@@ -278,10 +278,10 @@ __attribute__((target("avx512bw"))) Beginnings NextBeginningsAvx512(const std::u
 
 }  // namespace
 
-Beginnings NextBeginnings(const std::uint8_t *bytes, std::size_t i, std::size_t limit)
+NextBeginningsFunction FastestNextBeginnings()
 {
     static const NextBeginningsFunction chosen = NextBeginningsImplementations().front();
-    return chosen(bytes, i, limit);
+    return chosen;
 }
 
 std::vector<NextBeginningsFunction> NextBeginningsImplementations()

@@ -15,20 +15,21 @@ struct Beginnings
     // The first such position, or the limit searched below when there is none.
     std::size_t first = 0;
     // Bit k: position first + k begins something, for every position from
-    // first up to `searched` (at most 64 of them).
+    // first up to, not including, `searched` (at most 64 of them).
     std::uint64_t mask = 0;
     // Where a search for more goes on: nothing else begins below it.
     std::size_t searched = 0;
 };
 
-// The beginnings from position i on, below limit. The last three positions
-// before limit go by the bytes below limit alone: they come back when some
-// bytes after limit could complete them. Reads no byte at or past limit.
-Beginnings NextBeginnings(const std::uint8_t *bytes, std::size_t i, std::size_t limit);
-
+// A search for the beginnings from position i on, below limit. The last three
+// positions before limit go by the bytes below limit alone: they come back
+// when some bytes after limit could complete them. Reads no byte at or past limit.
 using NextBeginningsFunction = Beginnings (*)(const std::uint8_t *bytes, std::size_t i,
                                               std::size_t limit);
+
 // Every way of finding them that this processor can run, each giving the same
-// positions (one may see more of them at once than another); the first is the
-// one NextBeginnings uses.
+// positions (one may see more of them at once than another), the fastest first.
 std::vector<NextBeginningsFunction> NextBeginningsImplementations();
+
+// The fastest of them, chosen once.
+NextBeginningsFunction FastestNextBeginnings();
