@@ -211,8 +211,9 @@ __attribute__((target("avx2"))) Beginnings NextBeginningsAvx2(const std::uint8_t
     return NextBeginningsBytewise(bytes, i, limit);
 }
 
-// 64 positions in one register, each test a mask: the quick test is seven
-// instructions a block, and a block it marks has only its leftovers to test.
+// With AVX-512 a block is one register and a test of it one mask: the quick
+// test ends in a single compare, and the full test of a marked block goes
+// only over the positions the quick test marked.
 __attribute__((target("avx512bw"))) inline __m512i Bytes64(int value)
 {
     return _mm512_set1_epi8(char(value));
@@ -244,15 +245,15 @@ __attribute__((target("avx512bw"))) inline __mmask64 Unless(__mmask64 k, __m512i
 }
 
 // Of the positions the quick test marked, those that pass the rest of BeginsAt.
-__attribute__((target("avx512bw"))) inline std::uint64_t Avx512Exact(std::uint64_t rough, __m512i b0,
+__attribute__((target("avx512bw"))) inline std::uint64_t Avx512Exact(std::uint64_t marked, __m512i b0,
                                                                      __m512i b1, __m512i b2, __m512i b3)
 {
-    __mmask64 sync = _mm512_mask_cmpeq_epi8_mask(rough, b0, Bytes64(0xFF));
+    __mmask64 sync = _mm512_mask_cmpeq_epi8_mask(marked, b0, Bytes64(0xFF));
     sync = Unless(sync, b1, 0x18, 0x08);  // version
     sync = Unless(sync, b1, 0x06, 0x00);  // layer
     sync = Unless(sync, b2, 0x0C, 0x0C);  // sample rate
     sync = Unless(sync, b3, 0x03, 0x02);  // emphasis
-    const __mmask64 prefix = _mm512_mask_cmpeq_epi8_mask(rough, b0, _mm512_setzero_si512());
+    const __mmask64 prefix = _mm512_mask_cmpeq_epi8_mask(marked, b0, _mm512_setzero_si512());
     const __mmask64 code = _mm512_cmpeq_epi8_mask(b3, _mm512_setzero_si512()) |
                            _mm512_cmpeq_epi8_mask(b3, Bytes64(0xB3)) | _mm512_cmpeq_epi8_mask(b3, Bytes64(0xB5));
     return sync | (prefix & code);

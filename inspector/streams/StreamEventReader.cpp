@@ -71,13 +71,15 @@ void StreamEventReader::Work(std::stop_token stop, std::size_t worker)
     GFile file;
     const auto buffer = OpenWithBuffer(file, path_, chunkSize_);
     std::vector<StreamEvent> events;
-    // Room for a batch from the start: growing into it would copy the events
-    // over and over and touch twice the memory, each page of it new.
-    events.reserve(MAX_BATCH);
     for (std::int64_t group = std::int64_t(worker);; group += workers)
         for (std::int64_t chunk = group * GROUP; chunk < (group + 1) * GROUP; ++chunk)
         {
             const bool last = SearchChunk(file, buffer.get(), chunk, events);
+            // A file dense with events gets room for a whole batch: growing
+            // into it would copy the events again and again and touch twice
+            // the memory, each page of it new. Others are left small.
+            if (events.size() >= MAX_BATCH / 64)
+                events.reserve(MAX_BATCH);
             const bool groupEnd = last || chunk + 1 == (group + 1) * GROUP;
             if (groupEnd || events.size() >= MAX_BATCH)
                 if (!Publish(stop, batches_[worker], events, groupEnd, last) || last)
@@ -101,7 +103,6 @@ bool StreamEventReader::Publish(std::stop_token stop, Batch &batch,
     }
     changed_.notify_all();
     events.clear();
-    events.reserve(MAX_BATCH);
     return true;
 }
 
