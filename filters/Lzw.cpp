@@ -360,10 +360,17 @@ void Lzw::Decode(std::size_t want)
                 bytes = __builtin_bswap32(bytes);
             std::memcpy(out + size, &bytes, sizeof bytes);
         } else {
-            // The string ends at or before size (a repeat's last byte is
-            // the one copied to size first), so the stretches never overlap.
+            // Copied in pieces of 16 bytes, the last one running into the
+            // slack: the string's bytes lie before size, where nothing is
+            // written, and the last byte of a repeat is the one copied to
+            // size first. A call to a copy function would cost more than
+            // the few pieces most strings need.
             const std::size_t start = std::size_t(entry >> StartShift);
-            std::memcpy(out + size, out + start, length - 1);
+            for (std::size_t at = 0; at < length - 1; at += CopySlack) {
+                std::uint8_t piece[CopySlack];
+                std::memcpy(piece, out + start + at, CopySlack);
+                std::memcpy(out + size + at, piece, CopySlack);
+            }
             out[size + length - 1] = out[start + length - 1];
         }
         oldEntry = entry;
