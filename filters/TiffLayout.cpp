@@ -31,16 +31,25 @@ void Unpack(const std::uint8_t *row, std::uint8_t *out, int width, int bits)
 
 #ifdef TARVEL_SHUFFLE_BYTES
 // Red and blue swapped five pixels at a time with one byte shuffle; the
-// sixteenth byte of each load goes back as it was. Returns the pixels done.
+// sixteenth byte of each load goes back as it was, and is then overwritten
+// by the next group. That group is loaded before the store: loaded after
+// it, it would overlap the store by a byte, which the processor cannot
+// forward and waits for. Returns the pixels done.
 __attribute__((target("ssse3"))) int SwapRedBlueShuffled(std::uint8_t *row, int pixels)
 {
     const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    if (pixels < 6)  // a load takes 16 bytes
+        return 0;
+    auto at = [row](int x) { return reinterpret_cast<__m128i *>(row + 3 * x); };
+    __m128i group = _mm_loadu_si128(at(0));
     int x = 0;
-    for (; x + 6 <= pixels; x += 5) {  // 16 bytes within the row
-        __m128i *at = reinterpret_cast<__m128i *>(row + 3 * x);
-        _mm_storeu_si128(at, _mm_shuffle_epi8(_mm_loadu_si128(at), order));
+    for (; x + 11 <= pixels; x += 5) {
+        const __m128i next = _mm_loadu_si128(at(x + 5));
+        _mm_storeu_si128(at(x), _mm_shuffle_epi8(group, order));
+        group = next;
     }
-    return x;
+    _mm_storeu_si128(at(x), _mm_shuffle_epi8(group, order));
+    return x + 5;
 }
 
 int SwapRedBlueFast(std::uint8_t *row, int pixels)
