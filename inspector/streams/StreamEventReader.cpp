@@ -75,11 +75,6 @@ void StreamEventReader::Work(std::stop_token stop, std::size_t worker)
         for (std::int64_t chunk = group * GROUP; chunk < (group + 1) * GROUP; ++chunk)
         {
             const bool last = SearchChunk(file, buffer.get(), chunk, events);
-            // A file dense with events gets room for a whole batch: growing
-            // into it would copy the events again and again and touch twice
-            // the memory, each page of it new. Others are left small.
-            if (events.size() >= MAX_BATCH / 64)
-                events.reserve(MAX_BATCH);
             const bool groupEnd = last || chunk + 1 == (group + 1) * GROUP;
             if (groupEnd || events.size() >= MAX_BATCH)
                 if (!Publish(stop, batches_[worker], events, groupEnd, last) || last)
