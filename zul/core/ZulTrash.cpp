@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
 
@@ -39,6 +40,18 @@ std::string Absolute(const std::string &path)
     std::string full = std::string(cwd) + "/" + path;
     std::free(cwd);
     return full;
+}
+
+// The path with its folder resolved (links, "..", "."), so that the mount top is
+// found from the real folder and the recorded path leads back to the file.
+std::string RealFolder(const std::string &path)
+{
+    char *folder = ::realpath(Parent(path).c_str(), nullptr);
+    if (!folder)
+        return path;
+    const std::string real = std::string(std::strcmp(folder, "/") == 0 ? "" : folder) + "/" + BaseName(path);
+    std::free(folder);
+    return real;
 }
 
 std::optional<dev_t> Device(const std::string &path)
@@ -193,7 +206,7 @@ std::optional<std::string> HomeTrashOn(dev_t device)
 
 bool MoveToTrash(const std::string &path)
 {
-    const std::string full = Absolute(path);
+    const std::string full = RealFolder(Absolute(path));
     struct stat info;
     if (full.empty() || ::lstat(full.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
         return false;
