@@ -75,6 +75,20 @@ TEST_F(TrashTest, RefusesWhatItCannotMoveAndLeavesNoInfoBehind)
     EXPECT_TRUE(!fs::exists(Trash() + "/info") || fs::is_empty(Trash() + "/info"));
 }
 
+TEST_F(TrashTest, ATrashFolderAnotherUserMadeIsNotUsed)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "handing a folder to another user needs root";
+    fs::create_directories(Trash());
+    fs::permissions(Trash(), fs::perms::all);
+    ASSERT_EQ(::chown(Trash().c_str(), 65534, 65534), 0);
+    const std::string file = dir_.Write("secret.txt", "mine");
+
+    EXPECT_FALSE(MoveToTrash(file));
+    EXPECT_EQ(TempDir::Contents(file), "mine");
+    EXPECT_FALSE(fs::exists(Trash() + "/files"));
+}
+
 // /dev/shm is a file system of its own on most systems.
 bool ShmIsAnotherFileSystem(const std::string &folder)
 {

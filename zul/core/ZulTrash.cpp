@@ -62,11 +62,14 @@ std::optional<dev_t> Device(const std::string &path)
     return info.st_dev;
 }
 
+// A folder of the user's trash, made if missing. One that exists must be the
+// user's own: a trash folder another user made (at the top of a shared mount,
+// say) would hand them every file moved into it.
 bool MakeFolder(const std::string &path)
 {
     struct stat info;
     if (::lstat(path.c_str(), &info) == 0)
-        return S_ISDIR(info.st_mode);
+        return S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
     return ::mkdir(path.c_str(), 0700) == 0;
 }
 
