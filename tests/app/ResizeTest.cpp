@@ -6,6 +6,7 @@
 
 #include "core/TempDir.h"
 #include "core/Unprivileged.h"
+#include "gui/WhenShown.h"
 
 #include "zul/gui/GCombo.h"
 #include "zul/gui/ResourceIds.h"
@@ -149,12 +150,12 @@ protected:
 
     void Choose(const std::string &path)
     {
-        QTimer::singleShot(50, [path] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            dialog->selectFile(QString::fromStdString(path));
-            static_cast<QDialog *>(dialog)->accept();
-        });
+        WhenShown([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); },
+                  [path](QWidget *shown) {
+                      auto *dialog = static_cast<QFileDialog *>(shown);
+                      dialog->selectFile(QString::fromStdString(path));
+                      static_cast<QDialog *>(dialog)->accept();
+                  });
         Notify(IDC_RESIZE_BROWSE);
     }
     void Notify(int id) { window->OnNotify(window->FindControl(id), 0); }

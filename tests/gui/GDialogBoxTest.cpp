@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "gui/WhenShown.h"
+
 #include "GuiTestApp.h"
 #include "zul/gui/GFileSelect.h"
 #include "zul/gui/GFindReplace.h"
@@ -20,13 +22,10 @@ namespace
 {
 // Runs act on the modal dialog once it is up.
 template <class Dialog, class Act>
-void WhenShown(Act act)
+void WhenModalShown(Act act)
 {
-    QTimer::singleShot(50, [act] {
-        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        act(dialog);
-    });
+    WhenShown([] { return qobject_cast<Dialog *>(QApplication::activeModalWidget()); },
+              [act](QWidget *dialog) { act(static_cast<Dialog *>(dialog)); });
 }
 
 class Finder : public GFindReplace
@@ -48,7 +47,7 @@ TEST(GFileSelect, FolderChooserStartsAtThePresetAndGivesTheChoice)
     TestApp();
     GFileSelect select;
     select.Name(TARVEL_TEST_DATA);
-    WhenShown<QFileDialog>([](QFileDialog *d) { static_cast<QDialog *>(d)->accept(); });
+    WhenModalShown<QFileDialog>([](QFileDialog *d) { static_cast<QDialog *>(d)->accept(); });
     ASSERT_TRUE(select.OpenFolder());
     EXPECT_EQ(QFileInfo(select.Name()).canonicalFilePath(), QFileInfo(TARVEL_TEST_DATA).canonicalFilePath());
 }
@@ -58,7 +57,7 @@ TEST(GFileSelect, CancelKeepsTheOldName)
     TestApp();
     GFileSelect select;
     select.Name("/tmp");
-    WhenShown<QFileDialog>([](QFileDialog *d) { d->reject(); });
+    WhenModalShown<QFileDialog>([](QFileDialog *d) { d->reject(); });
     EXPECT_FALSE(select.Open());
     EXPECT_STREQ(select.Name(), "/tmp");
 }
@@ -67,14 +66,14 @@ TEST(GInput, GivesTheEnteredText)
 {
     TestApp();
     GInput input(nullptr, "", "Goto line:", "Text");
-    WhenShown<QInputDialog>([](QInputDialog *d) {
+    WhenModalShown<QInputDialog>([](QInputDialog *d) {
         EXPECT_EQ(d->labelText(), "Goto line:");
         d->setTextValue("42");
         d->accept();
     });
     ASSERT_EQ(input.DoModal(), 1);
     EXPECT_STREQ(input.GetStr(), "42");
-    WhenShown<QInputDialog>([](QInputDialog *d) { d->reject(); });
+    WhenModalShown<QInputDialog>([](QInputDialog *d) { d->reject(); });
     EXPECT_EQ(input.DoModal(), 0);
 }
 

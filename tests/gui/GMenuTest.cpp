@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "gui/WhenShown.h"
+
 #include "GuiTestApp.h"
 #include "zul/gui/GMenu.h"
 #include "zul/gui/GMenuItem.h"
@@ -75,17 +77,12 @@ TEST(GMenu, FloatReturnsTheChosenId)
     popup.AddItem("Delete", 1001);
     GSubMenu *pages = popup.AddSubMenu("Code page");
     pages->AddItem("Latin", 100);
-    QTimer::singleShot(50, [] {
-        QWidget *shown = QApplication::activePopupWidget();
-        ASSERT_NE(shown, nullptr);
+    WhenShown(QApplication::activePopupWidget, [](QWidget *shown) {
         QTest::keyClick(shown, Qt::Key_Down);
         QTest::keyClick(shown, Qt::Key_Down);
         QTest::keyClick(shown, Qt::Key_Return);
     });
     EXPECT_EQ(popup.Float(&w, 100, 100), 1001);
-    QTimer::singleShot(50, [] {
-        if (QWidget *shown = QApplication::activePopupWidget())
-            QTest::keyClick(shown, Qt::Key_Escape);
-    });
+    WhenShown(QApplication::activePopupWidget, [](QWidget *shown) { QTest::keyClick(shown, Qt::Key_Escape); });
     EXPECT_EQ(popup.Float(&w, 100, 100), 0);
 }

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "gui/WhenShown.h"
+
 #include "GuiTestApp.h"
 #include "zul/core/GThread.h"
 #include "zul/gui/ZulMsg.h"
@@ -48,12 +50,12 @@ TEST(ZulMsg, OkBoxShowsTheFormattedText)
 {
     TestApp();
     QString text;
-    QTimer::singleShot(30, [&text] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        text = box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
+    WhenShown([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); },
+              [&text](QWidget *shown) {
+                  auto *box = static_cast<QMessageBox *>(shown);
+                  text = box->text();
+                  box->button(QMessageBox::Ok)->click();
+              });
     EXPECT_EQ(ZulMsg(nullptr, "%s, v%i.%02i", "About", MB_OK, "Tarvel", 1, 50), IDOK);
     EXPECT_EQ(text, "Tarvel, v1.50");
 }

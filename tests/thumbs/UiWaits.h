@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "gui/WhenShown.h"
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -23,16 +25,4 @@ inline bool WaitUntil(const std::function<bool()> &done, int ms = 180000)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
-}
-
-// Runs act on the widget find gives (a menu, a message box) once there is
-// one; for widgets shown by a modal loop that the test starts next.
-inline void WhenShown(std::function<QWidget *()> find, std::function<void(QWidget *)> act)
-{
-    QTimer::singleShot(20, [find, act] {
-        if (QWidget *shown = find())
-            act(shown);
-        else
-            WhenShown(find, act);
-    });
 }
