@@ -222,6 +222,8 @@ void Tarvel::BuildSearchPage()
     if (!SearchPage || !SearchPage->AppendDialogFromResource(IDD_FILE_SEARCH))
         return;
     SearchStatus = SearchPage->FindControl(IDC_SEARCH_STATUS);
+    if (GView *stop = SearchPage->FindControl(IDC_SEARCH_STOP))
+        stop->Enabled(false);  // until a search runs
     SearchResults = dynamic_cast<GList *>(SearchPage->FindControl(IDC_SEARCH_RESULTS));
     if (SearchResults) {
         SearchResults->AddColumn("Name", 100, -1);

@@ -19,6 +19,9 @@ namespace {
 constexpr std::int64_t MAX_DEFLATE_RATIO = 1032;
 constexpr std::uint32_t MAX_CHUNK_LENGTH = 0x7fffffff;
 constexpr std::size_t INFLATE_BUFFER = 65536;
+// zlib copies the last 32 KB of every call's output into its window: a
+// larger output buffer makes that copy a smaller part of the work.
+constexpr std::size_t INFLATED_BUFFER = 262144;
 constexpr std::size_t DEFLATE_BLOCK = 32768;
 
 std::unique_ptr<std::uint8_t[]> NewBytes(std::size_t size)
@@ -33,7 +36,7 @@ struct GdcPng::Reader
     z_stream stream{};
     int status;
     std::unique_ptr<std::uint8_t[]> in = NewBytes(INFLATE_BUFFER);
-    std::unique_ptr<std::uint8_t[]> out = NewBytes(INFLATE_BUFFER);
+    std::unique_ptr<std::uint8_t[]> out = NewBytes(INFLATED_BUFFER);
 
     Reader() { status = inflateInit(&stream); }
     ~Reader() { inflateEnd(&stream); }
@@ -179,9 +182,9 @@ bool GdcPng::ReadImageData(Reader &reader, std::uint32_t length)
         bool filled = false;
         while (reader.status == Z_OK && (z.avail_in > 0 || filled)) {
             z.next_out = reader.out.get();
-            z.avail_out = INFLATE_BUFFER;
+            z.avail_out = INFLATED_BUFFER;
             reader.status = inflate(&z, Z_SYNC_FLUSH);
-            const std::size_t produced = INFLATE_BUFFER - z.avail_out;
+            const std::size_t produced = INFLATED_BUFFER - z.avail_out;
             filled = z.avail_out == 0;
             if (reader.status == Z_OK || reader.status == Z_STREAM_END)
                 ProcessRows(reader.out.get(), produced);
@@ -212,6 +215,7 @@ void GdcPng::StartPass(int index)
     PendingSize = 0;
     if (PassIndex < Header.Passes())
         std::memset(Prior.get(), 0, std::size_t(Header.RowBytes(Pass.width)));
+    PriorRow = Prior.get();
 }
 
 void GdcPng::ProcessRows(const std::uint8_t *data, std::size_t size)
@@ -234,10 +238,19 @@ void GdcPng::ProcessRows(const std::uint8_t *data, std::size_t size)
             raw = Pending.get();
             PendingSize = 0;
         }
-        Unfilter(raw[0], raw + 1, Prior.get(), Current.get(), stored - 1, std::size_t(Header.FilterBpp()));
-        if (std::uint8_t *line = (*Surface)[Pass.y0 + Row * Pass.dy])
-            StoreRow(Header, Pass, Current.get(), line);
-        std::swap(Prior, Current);
+        std::uint8_t *line = (*Surface)[Pass.y0 + Row * Pass.dy];
+        if (line && RowsAsStored()) {
+            // The surface row is the unfiltered row, and the row above it
+            // the prior one.
+            Unfilter(raw[0], raw + 1, PriorRow, line, stored - 1, std::size_t(Header.FilterBpp()));
+            PriorRow = line;
+        } else {
+            Unfilter(raw[0], raw + 1, PriorRow, Current.get(), stored - 1, std::size_t(Header.FilterBpp()));
+            if (line)
+                StoreRow(Header, Pass, Current.get(), line);
+            std::swap(Prior, Current);
+            PriorRow = Prior.get();
+        }
         if (++Row == Pass.height)
             StartPass(PassIndex + 1);
     }

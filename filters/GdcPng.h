@@ -41,6 +41,9 @@ private:
     void StartPass(int index);
     void FillRows(int from);
     bool AllRowsStored() const { return PassIndex >= Header.Passes(); }
+    // Rows of one 8-bit sample a pixel, not interlaced, are stored in the
+    // surface as they are unfiltered.
+    bool RowsAsStored() const { return Header.depth == 8 && Header.Channels() == 1 && !Header.interlace; }
 
     bool ChooseHeader(GSurface *surface);
     bool WritePalette(GSurface *surface);
@@ -56,6 +59,7 @@ private:
     int Row = 0;  // next row within the pass
     std::unique_ptr<std::uint8_t[]> Prior;    // the row above, unfiltered
     std::unique_ptr<std::uint8_t[]> Current;  // the row being unfiltered
+    const std::uint8_t *PriorRow = nullptr;   // Prior, or the surface row above
     std::unique_ptr<std::uint8_t[]> Pending;  // a stored row split between inflate calls
     std::size_t PendingSize = 0;
 };

@@ -17,6 +17,11 @@ constexpr int EndCode = 257;
 constexpr int FirstFree = 258;
 constexpr int MaxCodes = 4096;
 constexpr int MaxWidth = 12;
+// The value of the next free code right after a reset, so that the first
+// code of a table takes the path of the rare codes.
+constexpr int NoCodeYet = 0;
+// No string is longer than the table has codes.
+constexpr std::size_t LongestString = MaxCodes;
 
 // Zero bytes after the compressed piece, so that a code is always read from
 // eight whole bytes.
@@ -204,8 +209,8 @@ void Lzw::Begin(BytePipe *in, GFile *file)
     chunkSize_ = 0;
     chunk_.assign(ChunkPadding, 0);
     chunkBits_ = bitPos_ = 0;
-    width_ = 9, next_ = FirstFree, old_ = -1;
-    oldStart_ = oldLength_ = 0;
+    width_ = 9, next_ = NoCodeYet;
+    oldEntry_ = 0, oldStart_ = 0;
     ended_ = false;
     resetPending_ = false;
     if (history_.size() < Literals + CopySlack) {
@@ -267,20 +272,39 @@ bool Lzw::Grow(std::size_t more)
 // entry takes 8 bytes, so the table stays in the first-level cache.
 //
 // The loop keeps its state in locals: stores through byte pointers would
-// otherwise make the compiler reload every member after each one.
+// otherwise make the compiler reload every member after each one. What is
+// rare (the first code of a table, a clear or end code, a code not defined
+// yet, a wider code, the end of the input or of the room) is tested for
+// together, so that an ordinary code costs few tests.
 void Lzw::Decode(std::size_t want)
 {
     const std::uint8_t *in = chunk_.data();
     std::int64_t inBits = chunkBits_;
     std::int64_t bitPos = bitPos_;
-    int width = width_, next = next_, old = old_;
-    std::size_t oldStart = oldStart_, oldLength = oldLength_;
-    std::uint64_t oldEntry = old >= 0 ? table_[old] : 0;
+    int width = width_, next = next_;
+    std::uint64_t oldEntry = oldEntry_;
+    std::size_t oldStart = oldStart_;
     std::size_t size = historySize_;
+    std::uint64_t *const table = table_;
     std::uint8_t *out = history_.data();
-    std::size_t room = history_.size();
+    // Every string fits below limit + LongestString, so the room is
+    // checked once for a batch of codes, together with want.
+    std::size_t limit = 0;
     for (;;) {
-        if (inBits - bitPos < width) {
+        if (size >= limit) [[unlikely]] {
+            if (size >= want)
+                break;
+            if (size + LongestString + CopySlack > history_.size()) {
+                historySize_ = size;
+                if (!Grow(LongestString)) {
+                    ended_ = true;
+                    break;
+                }
+                out = history_.data();
+            }
+            limit = std::min(want, history_.size() - LongestString - CopySlack);
+        }
+        if (inBits - bitPos < width) [[unlikely]] {
             bitPos_ = bitPos;
             if (!Refill()) {
                 ended_ = true;
@@ -297,9 +321,10 @@ void Lzw::Decode(std::size_t want)
         const int code = int(window >> (64 - width));
         bitPos += width;
         // One test, without a branch on literal or not, which data decides.
+        // Right after a reset next is NoCodeYet, so every code comes here.
         if ((unsigned(code - ClearCode) < 2) | (code >= next)) [[unlikely]] {
             if (code == ClearCode) {
-                width = 9, next = FirstFree, old = -1;
+                width = 9, next = NoCodeYet;
                 if (size > delivered_) {
                     resetPending_ = true;
                     break;
@@ -307,62 +332,67 @@ void Lzw::Decode(std::size_t want)
                 size = delivered_ = Literals;
                 continue;
             }
-            if (code == EndCode || code > next || old < 0) {
+            if (next == NoCodeYet && code < ClearCode) {
+                // The first code of a table is a literal and adds no entry.
+                oldEntry = table[code];
+                out[size] = std::uint8_t(code);
+                oldStart = size++;
+                next = FirstFree;
+                continue;
+            }
+            if (code == EndCode || code > next || next == NoCodeYet) {
                 ended_ = true;  // the end, or a code not defined yet: the stream is cut short
                 break;
             }
             // code == next: the last string followed by its own first byte,
             // which the new entry below is.
         }
-        std::uint64_t *const table = table_;
-        if (old >= 0) {
-            // The new entry: the old string and the first byte of this one.
-            const std::uint64_t first = (code == next ? oldEntry : table[code]) & 0xff;
-            const std::uint64_t head = (oldEntry & HeadMask) | (oldLength < InlineBytes ? first << (8 * oldLength) : 0);
-            table[next] = Pack(head, oldLength + 1, oldStart);
-        }
+        // The new entry: the old string and the first byte of this one.
+        const std::size_t oldLength = std::size_t(oldEntry >> LengthShift & LengthMask);
+        const std::uint64_t first = (code == next ? oldEntry : table[code]) & 0xff;
+        const std::uint64_t head = (oldEntry & HeadMask) | (oldLength < InlineBytes ? first << (8 * oldLength) : 0);
+        table[next] = Pack(head, oldLength + 1, oldStart);
         const std::uint64_t entry = table[code];
         const std::size_t length = std::size_t(entry >> LengthShift & LengthMask);
-        if (size + length + CopySlack > room) [[unlikely]] {
-            historySize_ = size;
-            if (!Grow(length)) {
-                ended_ = true;
-                break;
-            }
-            out = history_.data(), room = history_.size();
-        }
         if (length <= InlineBytes) {
-            std::uint32_t head = std::uint32_t(entry & HeadMask);
+            std::uint32_t bytes = std::uint32_t(entry & HeadMask);
             if constexpr (std::endian::native == std::endian::big)
-                head = __builtin_bswap32(head);
-            std::memcpy(out + size, &head, sizeof head);
+                bytes = __builtin_bswap32(bytes);
+            std::memcpy(out + size, &bytes, sizeof bytes);
         } else {
+            // Copied in pieces of 16 bytes, the last one running into the
+            // slack: the string's bytes lie before size, where nothing is
+            // written, and the last byte of a repeat is the one copied to
+            // size first. A call to a copy function would cost more than
+            // the few pieces most strings need.
             const std::size_t start = std::size_t(entry >> StartShift);
-            std::memmove(out + size, out + start, length - 1);
-            out[size + length - 1] = out[start + length - 1];  // for a repeat, the byte just copied to size
+            for (std::size_t at = 0; at < length - 1; at += CopySlack) {
+                std::uint8_t piece[CopySlack];
+                std::memcpy(piece, out + start + at, CopySlack);
+                std::memcpy(out + size + at, piece, CopySlack);
+            }
+            out[size + length - 1] = out[start + length - 1];
         }
         oldEntry = entry;
         oldStart = size;
-        oldLength = length;
         size += length;
-        if (old >= 0) {
-            ++next;
-            if (next == 511 || next == 1023 || next == 2047) {
+        // Widths grow when next reaches 511, 1023 and 2047; at 4095 the
+        // table is full without a clear code and the decoder starts again
+        // by itself.
+        ++next;
+        if ((next & (next + 1)) == 0) [[unlikely]] {
+            if (width < MaxWidth) {
                 ++width;
-            } else if (next == MaxCodes - 1) {
-                // Full without a clear code: the decoder starts again by itself.
-                width = 9, next = FirstFree, old = -1;
+            } else {
+                width = 9, next = NoCodeYet;
                 resetPending_ = true;
                 break;
             }
         }
-        old = code;
-        if (size >= want)
-            break;
     }
     bitPos_ = bitPos;
-    width_ = width, next_ = next, old_ = old;
-    oldStart_ = oldStart, oldLength_ = oldLength;
+    width_ = width, next_ = next;
+    oldEntry_ = oldEntry, oldStart_ = oldStart;
     historySize_ = size;
 }
 

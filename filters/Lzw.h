@@ -63,10 +63,9 @@ private:
     std::int64_t bitPos_ = 0;
     // Decoder state between calls.
     int width_ = 9;
-    int next_ = 258;
-    int old_ = -1;  // none right after a table reset
-    std::size_t oldStart_ = 0;
-    std::size_t oldLength_ = 0;
+    int next_ = 0;  // the next free code; 0 before the first code of a table
+    std::uint64_t oldEntry_ = 0;  // the previous code's entry
+    std::size_t oldStart_ = 0;    // where its string was written
     bool ended_ = true;
     bool resetPending_ = false;  // the table was reset; its strings go once delivered
     // The bytes decoded since the last table reset (historySize_ of them,

@@ -2,6 +2,11 @@
 
 #include <utility>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TARVEL_SHUFFLE_BYTES 1
+#endif
+
 namespace {
 
 // Horizontal differencing undone on 16-bit samples in the file's byte order.
@@ -24,11 +29,48 @@ void Unpack(const std::uint8_t *row, std::uint8_t *out, int width, int bits)
         out[x] = std::uint8_t((row[bit >> 3] >> (8 - bits - (bit & 7))) & mask);
 }
 
+#ifdef TARVEL_SHUFFLE_BYTES
+// Red and blue swapped five pixels at a time with one byte shuffle; the
+// sixteenth byte of each load goes back as it was, and is then overwritten
+// by the next group. That group is loaded before the store: loaded after
+// it, it would overlap the store by a byte, which the processor cannot
+// forward and waits for. Returns the pixels done.
+__attribute__((target("ssse3"))) int SwapRedBlueShuffled(std::uint8_t *row, int pixels)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    if (pixels < 6)  // a load takes 16 bytes
+        return 0;
+    auto at = [row](int x) { return reinterpret_cast<__m128i *>(row + 3 * x); };
+    __m128i group = _mm_loadu_si128(at(0));
+    int x = 0;
+    for (; x + 11 <= pixels; x += 5) {
+        const __m128i next = _mm_loadu_si128(at(x + 5));
+        _mm_storeu_si128(at(x), _mm_shuffle_epi8(group, order));
+        group = next;
+    }
+    _mm_storeu_si128(at(x), _mm_shuffle_epi8(group, order));
+    return x + 5;
+}
+
+int SwapRedBlueFast(std::uint8_t *row, int pixels)
+{
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    return shuffle ? SwapRedBlueShuffled(row, pixels) : 0;
+}
+#else
+int SwapRedBlueFast(std::uint8_t *, int) { return 0; }
+#endif
+
 // Red, green, blue to blue, green, red, undoing horizontal differencing on
 // the way when asked; the running sums stay in registers.
 template <bool Predictor> void FinishRgb(std::uint8_t *row, int pixels)
 {
     std::uint8_t r = 0, g = 0, b = 0;
+    if (!Predictor) {
+        const int done = SwapRedBlueFast(row, pixels);
+        row += 3 * done;
+        pixels -= done;
+    }
     for (int x = 0; x < pixels; ++x, row += 3) {
         if (Predictor) {
             r = std::uint8_t(r + row[0]), g = std::uint8_t(g + row[1]), b = std::uint8_t(b + row[2]);

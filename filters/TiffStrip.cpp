@@ -14,8 +14,12 @@ struct TiffStrip::Inflater
     bool ready = false;
     bool ended = false;
 
-    Inflater() { ready = inflateInit(&stream) == Z_OK; }
+    Inflater() { ready = inflateInit(&stream) == Z_OK && Reset(); }
     ~Inflater() { inflateEnd(&stream); }
+
+    // Each strip is a stream of its own. Its checksum is not computed: a
+    // mismatch would only show once the strip's rows are already placed.
+    bool Reset() { return inflateReset(&stream) == Z_OK && inflateValidate(&stream, 0) == Z_OK; }
 };
 
 TiffStrip::TiffStrip(GFile &file, ::Lzw &codec, std::int64_t compression)
@@ -63,7 +67,7 @@ void TiffStrip::Begin(std::int64_t bytes)
         if (!inflater_)
             inflater_ = std::make_unique<Inflater>();
         else
-            inflater_->ready = inflateReset(&inflater_->stream) == Z_OK;
+            inflater_->ready = inflater_->Reset();
         inflater_->ended = false;
         inflater_->stream.avail_in = 0;
     }
@@ -94,8 +98,13 @@ std::int64_t TiffStrip::Fill(std::uint8_t *out, std::int64_t size)
             z.stream.next_in = const_cast<Bytef *>(data);
             z.stream.avail_in = uInt(got);
         }
-        const int status = inflate(&z.stream, Z_NO_FLUSH);
-        z.ended = status != Z_OK;  // the stream's end, or damage
+        // Z_FINISH: when the strip ends within this call, zlib keeps no
+        // copy of the output for a window; it then says Z_BUF_ERROR while
+        // the strip goes on beyond the bytes asked for.
+        const uInt inBefore = z.stream.avail_in, outBefore = z.stream.avail_out;
+        const int status = inflate(&z.stream, Z_FINISH);
+        const bool stuck = z.stream.avail_in == inBefore && z.stream.avail_out == outBefore;
+        z.ended = status != Z_OK && (status != Z_BUF_ERROR || stuck);  // the stream's end, or damage
     }
     return size - std::int64_t(z.stream.avail_out);
 }

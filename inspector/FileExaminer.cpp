@@ -29,6 +29,7 @@ public:
 protected:
     int Main() override
     {
+        RunInBackground();  // and the scan threads it starts
         auto result = std::make_shared<FileInspection>(InspectFile(path_));
         if (!StopRequested())
             done_(std::move(result));

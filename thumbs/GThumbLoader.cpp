@@ -167,6 +167,7 @@ bool GThumbLoader::DeliverInOrder(Decodes &decodes, bool wait)
 
 int GThumbLoader::Main()
 {
+    RunInBackground();  // the helpers started below inherit it
     const std::vector<std::string> files = ListFiles(Folder);
     Decodes decodes(files.size());
     // Helpers decode ahead; thumbnails still reach the view in sorted order.

@@ -1,6 +1,6 @@
 // How responsive the window stays while a dropped file is examined: the
 // longest gap between ticks of a 5 ms timer on the user interface thread,
-// while a 4 GB sparse x.mpg is examined, against the same with nothing to do.
+// while a 4 GB sparse x.mpg is examined, against as long with nothing to do.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "inspector/FileExaminer.h"
@@ -36,6 +37,12 @@ double LongestGap(int ms, FileExaminer *examiner)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     return longest / 1e6;
 }
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 }  // namespace
 
 int main(int argc, char **argv)
@@ -48,20 +55,26 @@ int main(int argc, char **argv)
 
     GPreview preview;
     GView text;
-    for (int run = 0; run < 3; ++run)
+    // Each examination is followed by as long a time of doing nothing: the
+    // machine's own stalls show in both, ours only in the first.
+    std::vector<double> idle, busy;
+    for (int run = 0; run < 5; ++run)
     {
-        const double idle = LongestGap(2000, nullptr);
         FileExaminer examiner(&text, &preview);
         QElapsedTimer took;
         took.start();
         examiner.Examine(path);
         const double dropReturned = took.nsecsElapsed() / 1e6;
-        const double busy = LongestGap(600'000, &examiner);
-        std::printf("run %d: drop returned after %.2f ms; longest gap between 5 ms ticks: idle %.1f ms, "
-                    "examining 4 GB %.1f ms (ratio %.2f); examination took %.1f s\n",
-                    run, dropReturned, idle, busy, busy / idle, took.elapsed() / 1000.0);
+        busy.push_back(LongestGap(600'000, &examiner));
+        const qint64 examining = took.elapsed();
+        idle.push_back(LongestGap(int(examining), nullptr));
+        std::printf("run %d: drop returned after %.2f ms; longest gap between 5 ms ticks: examining 4 GB %.1f ms, "
+                    "idle as long %.1f ms; examination took %.1f s\n",
+                    run, dropReturned, busy.back(), idle.back(), examining / 1000.0);
         std::fflush(stdout);
     }
+    std::printf("median longest gap: examining %.1f ms, idle %.1f ms (target: examining under 50 ms)\n",
+                Median(busy), Median(idle));
     std::filesystem::remove(path);
     return 0;
 }

@@ -136,25 +136,12 @@ void PressKey(GTextView &view, int key, Qt::KeyboardModifiers mods, const QStrin
     QApplication::processEvents();
 }
 
-void Type(benchmark::State &state)
+// One key, pressed again and again in the middle of the text.
+void PressRepeatedly(benchmark::State &state, int key, const char *text)
 {
     GTextView &view = EditView(state.range(0));
     for (auto _ : state)
-        PressKey(view, Qt::Key_X, Qt::NoModifier, "x");
-}
-
-void Enter(benchmark::State &state)
-{
-    GTextView &view = EditView(state.range(0));
-    for (auto _ : state)
-        PressKey(view, Qt::Key_Return, Qt::NoModifier, "\r");
-}
-
-void Backspace(benchmark::State &state)
-{
-    GTextView &view = EditView(state.range(0));
-    for (auto _ : state)
-        PressKey(view, Qt::Key_Backspace, Qt::NoModifier, "\b");
+        PressKey(view, key, Qt::NoModifier, text);
 }
 
 void Paste(benchmark::State &state)
@@ -217,9 +204,6 @@ BENCHMARK(CountNewlines)->Arg(1)->Arg(10) TEXTVIEW_OPTIONS;
 BENCHMARK(SetText) TEXTVIEW_OPTIONS;
 BENCHMARK(Paint)->Arg(0)->Arg(50)->Arg(99) TEXTVIEW_OPTIONS;
 #define EDIT_OPTIONS ->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)
-BENCHMARK(Type) EDIT_OPTIONS->ReportAggregatesOnly(true);
-BENCHMARK(Enter) EDIT_OPTIONS->ReportAggregatesOnly(true);
-BENCHMARK(Backspace) EDIT_OPTIONS->ReportAggregatesOnly(true);
 BENCHMARK(Paste) EDIT_OPTIONS->Iterations(20)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
@@ -227,6 +211,14 @@ int main(int argc, char **argv)
     // No display is needed: the view paints onto a memory surface.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     benchmark::Initialize(&argc, argv);
+    const struct
+    {
+        const char *name;
+        int key;
+        const char *text;
+    } keys[] = {{"Type", Qt::Key_X, "x"}, {"Enter", Qt::Key_Return, "\r"}, {"Backspace", Qt::Key_Backspace, "\b"}};
+    for (const auto &key : keys)
+        benchmark::RegisterBenchmark(key.name, PressRepeatedly, key.key, key.text) EDIT_OPTIONS->ReportAggregatesOnly(true);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("Name(10 MB) / newline count", "SetText", "CountNewlines/10");

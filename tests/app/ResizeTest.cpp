@@ -1,5 +1,6 @@
 // Page "Resize": the length shown in a unit, the typed size read strictly,
 // the question, and the length set without ever cutting the file on opening.
+#include "app/BoxAnswers.h"
 #include "app/FileLength.h"
 #include "app/TarvelFixture.h"
 
@@ -133,12 +134,11 @@ protected:
         window = Open();
         units = dynamic_cast<GCombo *>(window->FindControl(IDC_RESIZE_UNIT));
         ASSERT_NE(units, nullptr);
-        QObject::connect(&poll, &QTimer::timeout, [this] { AnswerBox(); });
-        poll.start(10);
+        answerer.Start();
     }
     void TearDown() override
     {
-        poll.stop();
+        answerer.Stop();
         TarvelFixture::TearDown();
     }
 
@@ -161,31 +161,14 @@ protected:
         Notify(IDC_RESIZE_SET);
     }
 
-    void AnswerBox()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        texts.push_back(box->text().toStdString());
-        EXPECT_EQ(box->windowTitle().toStdString(), "Tarvel");
-        QMessageBox::StandardButton answer = QMessageBox::Ok;
-        if (!answers.empty()) {
-            answer = answers.front();
-            answers.pop_front();
-        }
-        QAbstractButton *button = box->button(answer);
-        if (!button)
-            button = box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok) : box->button(QMessageBox::No);
-        if (button)
-            button->click();
-    }
-
     Tarvel *window = nullptr;
     GCombo *units = nullptr;
     TempDir dir;
-    QTimer poll;
-    std::deque<QMessageBox::StandardButton> answers;
     std::vector<std::string> texts;
+    BoxAnswers answerer{[this](const QMessageBox &box) {
+        texts.push_back(box.text().toStdString());
+        EXPECT_EQ(box.windowTitle().toStdString(), "Tarvel");
+    }};
 };
 
 TEST_F(ResizePageTest, UnitChangesConvertTheChosenLength)
@@ -211,7 +194,7 @@ TEST_F(ResizePageTest, SparseFileOfFiveGigabytesIsCutToTheAskedLength)
     EXPECT_EQ(Shown(), "5.00");
     EXPECT_EQ(units->Index(), 3);
 
-    answers = {QMessageBox::No, QMessageBox::Yes};
+    answerer.Answers = {QMessageBox::No, QMessageBox::Yes};
     Set("4.5", 3);
     EXPECT_EQ(std::filesystem::file_size(file), std::uintmax_t(5 * GB)) << "No leaves the file";
     Set("4,5", 3);
@@ -243,7 +226,7 @@ TEST_F(ResizePageTest, RefusedSizesAskNothing)
     };
     for (const RefusedCase &c : cases) {
         texts.clear();
-        answers = {QMessageBox::Yes};  // would confirm a question, were one asked
+        answerer.Answers = {QMessageBox::Yes};  // would confirm a question, were one asked
         Set(c.size, c.unit);
         EXPECT_EQ(texts, std::vector<std::string>{c.text});
     }
@@ -256,10 +239,10 @@ TEST_F(ResizePageTest, FailuresAreReportedWithTheirReason)
     std::string file = dir.Write("a.txt", "keep me");
     Choose(file);
     window->SetCtrlName(IDC_RESIZE_FILE, (dir / "fifo").c_str());
-    answers = {QMessageBox::Yes, QMessageBox::Ok};
+    answerer.Answers = {QMessageBox::Yes, QMessageBox::Ok};
     Set("0", 0);
     window->SetCtrlName(IDC_RESIZE_FILE, file.c_str());
-    answers = {QMessageBox::Yes, QMessageBox::Ok};
+    answerer.Answers = {QMessageBox::Yes, QMessageBox::Ok};
     Set("4194304", 3);
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(texts[1], "Couldn't open '" + (dir / "fifo") + "' for writing.\nOnly the size of a regular file can be set.");

@@ -8,6 +8,9 @@
 #include <memory>
 #include <thread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -233,3 +236,20 @@ TEST(GThread, ManyShortThreadsStartAndStopCleanly)
 }
 
 }  // namespace
+
+TEST(GThread, BackgroundWorkRunsBelowTheCallerAndItsOwnThreadsInheritIt)
+{
+    const auto niceOf = [] { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); };
+    const int callerNice = niceOf();
+    if (callerNice >= 10)
+        GTEST_SKIP() << "the tests already run in the background";
+    int workerNice = -100, startedNice = -100;
+    std::thread([&] {
+        GThread::RunInBackground();
+        workerNice = niceOf();
+        std::thread([&] { startedNice = niceOf(); }).join();
+    }).join();
+    EXPECT_GT(workerNice, callerNice);
+    EXPECT_EQ(startedNice, workerNice);
+    EXPECT_EQ(niceOf(), callerNice);
+}

@@ -1,5 +1,6 @@
 // The replacement as the user runs it from page "Text Search/Replace": the
 // controls, the start button, the questions and messages, closing the window.
+#include "app/BoxAnswers.h"
 #include "app/TarvelFixture.h"
 
 #include "core/TempDir.h"
@@ -47,14 +48,12 @@ protected:
         page = window->ReplacePage;
         ASSERT_NE(page, nullptr);
         page->SetCtrlName(IDC_REPLACE_FOLDER, files.Path().c_str());
-        // Answers message boxes as they come up, with the next of answers.
-        QObject::connect(&poll, &QTimer::timeout, [this] { AnswerBox(); });
-        poll.start(10);
+        answerer.Start();
     }
 
     void TearDown() override
     {
-        poll.stop();
+        answerer.Stop();
         TarvelFixture::TearDown();
     }
 
@@ -92,29 +91,13 @@ protected:
 
     std::string Status() { return page->GetCtrlName(IDC_REPLACE_STATUS).value_or("?"); }
 
-    void AnswerBox()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString(), Status()});
-        QMessageBox::StandardButton answer = QMessageBox::Ok;
-        if (!answers.empty()) {
-            answer = answers.front();
-            answers.pop_front();
-        }
-        if (QAbstractButton *button = box->button(answer))
-            button->click();
-        else
-            box->reject();
-    }
-
     Tarvel *window = nullptr;
     GTabPage *page = nullptr;
     TempDir files;
-    QTimer poll;
-    std::deque<QMessageBox::StandardButton> answers;
     std::vector<Box> boxes;
+    BoxAnswers answerer{[this](const QMessageBox &box) {
+        boxes.push_back({box.windowTitle().toStdString(), box.text().toStdString(), Status()});
+    }};
 };
 
 const char *const Title = "Text Search/Replace";
@@ -179,7 +162,7 @@ TEST_F(ReplaceWindowTest, KeepGoingQuestionsAnsweredYesAndNo)
     }
     Fill("old", "new");
     page->SetCtrlValue(IDC_REPLACE_BACKUP, 1);
-    answers = {QMessageBox::Yes, QMessageBox::No};
+    answerer.Answers = {QMessageBox::Yes, QMessageBox::No};
     Run();
     auto question = [&](const char *name, const char *status) {
         return Box{Title, "Couldn't write the backup '" + (files / name) + ".bak'. Keep going?", status};
@@ -197,7 +180,7 @@ TEST_F(ReplaceWindowTest, ProgressOfTheLastOfFiveFiles)
     fs::create_directory(files / "5.txt.bak");
     Fill("old", "new");
     page->SetCtrlValue(IDC_REPLACE_BACKUP, 1);
-    answers = {QMessageBox::Yes};
+    answerer.Answers = {QMessageBox::Yes};
     Run();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].status, "4 of 5 (80%)");
@@ -217,7 +200,7 @@ TEST_F(ReplaceWindowTest, ReadOnlyFileIsAskedAbout)
     Fill("old", "new");
     for (auto answer : {QMessageBox::Yes, QMessageBox::No}) {
         boxes.clear();
-        answers = {answer};
+        answerer.Answers = {answer};
         Run();
         std::vector<std::string> texts;
         for (const Box &box : boxes)

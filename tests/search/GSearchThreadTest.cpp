@@ -59,7 +59,7 @@ protected:
     }
     bool Finished() const { return !window_.Statuses.empty() && window_.Statuses.back() == "Finished"; }
 
-    GApp *app_ = SearchTestApp();  // before the widgets
+    GApp *app_ = TestApp();  // before the widgets
     TempDir dir_;
     StatusWindow window_;
     GList list_{8, 0, 0, 300, 200};
@@ -142,14 +142,14 @@ TEST_F(SearchWorkerTest, StopAndSkipAtRandomMomentsLeaveNothingBehind)
         auto worker = Start("*");
         for (int skips = random() % 3; skips > 0; --skips)
         {
-            PumpFor(random() % 5);
+            PumpEvents(random() % 5);
             worker->SkipCount++;
         }
-        PumpFor(random() % 10);
+        PumpEvents(random() % 10);
         GSearchThread::Stop(std::move(worker));
         int rows = list_.Length();
         std::size_t statuses = window_.Statuses.size();
-        PumpFor(20);
+        PumpEvents(20);
         EXPECT_EQ(list_.Length(), rows) << "a row arrived after Stop, round " << round;
         EXPECT_EQ(window_.Statuses.size(), statuses) << "a status arrived after Stop, round " << round;
     }
@@ -206,7 +206,7 @@ TEST_F(SearchWorkerTest, StopLeavesABlockedWorkerToEndOnItsOwnAndDropsItsHits)
         gate->changed.notify_all();
     }
     EXPECT_TRUE(PumpUntil([] { return GSearchThread::Alive() == 0; }));
-    PumpFor(50);
+    PumpEvents(50);
     EXPECT_EQ(list_.Length(), 0);
     EXPECT_EQ(window_.Statuses, std::vector<std::string>{"Searching local disks..."});
 }

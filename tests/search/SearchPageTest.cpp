@@ -21,9 +21,9 @@ class SearchPageTest : public testing::Test
 protected:
     void SetUp() override
     {
-        SearchTestApp();
+        TestApp();
         window_ = new Tarvel(dir_ / "tarvel.r");
-        PumpFor(0);
+        PumpEvents(0);
         ASSERT_NE(window_->SearchResults, nullptr);
         ASSERT_NE(window_->SearchStatus, nullptr);
     }
@@ -38,7 +38,7 @@ protected:
     {
         QPointer<QWidget> handle = window_->Handle();
         handle->close();
-        PumpFor(0);
+        PumpEvents(0);
         window_ = nullptr;
     }
     // Clicks a button as the user does.
@@ -47,7 +47,7 @@ protected:
         auto *button = qobject_cast<QAbstractButton *>(window_->FindControl(id)->Handle());
         ASSERT_NE(button, nullptr);
         button->click();
-        PumpFor(0);
+        PumpEvents(0);
     }
     bool Enabled(int id) { return window_->FindControl(id)->Enabled(); }
     std::string Status() { return window_->SearchStatus->Name(); }
@@ -61,6 +61,7 @@ TEST_F(SearchPageTest, FinishedSearchKeepsItsWorkerUntilStop)
     window_->SetCtrlValue(IDC_SEARCH_LOCAL, 1);
     window_->SetCtrlName(IDC_SEARCH_PATTERN, "");  // finds nothing, at once
     EXPECT_TRUE(Enabled(IDC_SEARCH_START));
+    EXPECT_FALSE(Enabled(IDC_SEARCH_STOP)) << "nothing to stop yet";
     Click(IDC_SEARCH_START);
     EXPECT_FALSE(Enabled(IDC_SEARCH_START));
     EXPECT_TRUE(Enabled(IDC_SEARCH_STOP));
@@ -91,7 +92,7 @@ TEST_F(SearchPageTest, SearchSkipAndStopOfARunningSearch)
     EXPECT_EQ(window_->SearchWorker, nullptr);
     EXPECT_TRUE(Enabled(IDC_SEARCH_START));
     int rows = window_->SearchResults->Length();
-    PumpFor(50);
+    PumpEvents(50);
     EXPECT_EQ(window_->SearchResults->Length(), rows);
     EXPECT_EQ(Status(), "");
 

@@ -1,15 +1,13 @@
-// The application object of the search tests, waiting for the user
-// interface without blocking it, and a window that records status texts.
+// The search tests' window that records status texts, beside the window
+// library's test application and event pumps.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "gui/GuiTestApp.h"
 #include "search/GSearchThread.h"
 #include "zul/gui/GWindow.h"
-
-class GApp;
 
 // A window that keeps the status texts the search worker sends it.
 class StatusWindow : public GWindow
@@ -23,10 +21,3 @@ public:
         return GWindow::OnEvent(msg);
     }
 };
-
-// The process's GApp, made on first use (offscreen platform).
-GApp *SearchTestApp();
-// Handles events until ready() is true or timeoutMs have passed; ready()'s last answer.
-bool PumpUntil(const std::function<bool()> &ready, int timeoutMs = 60000);
-// Handles the waiting events, and more for about ms milliseconds.
-void PumpFor(int ms);

@@ -53,7 +53,7 @@ protected:
         return rows;
     }
 
-    GApp *app_ = SearchTestApp();
+    GApp *app_ = TestApp();
     SambaServer server_;
     StatusWindow window_;
     GList list_{8, 0, 0, 300, 200};

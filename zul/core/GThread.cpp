@@ -4,6 +4,11 @@
 #include <chrono>
 #include <system_error>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace
 {
 // The bodies of all threads that have started and not yet ended. Never
@@ -231,4 +236,15 @@ bool GThread::WaitForStop(int ms)
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, std::chrono::milliseconds(ms < 0 ? 0 : ms), [this] { return StopRequested(); });
     return StopRequested();
+}
+
+void GThread::RunInBackground()
+{
+    // Linux keeps a nice value per thread, inherited by threads it creates.
+    constexpr int kBackgroundNice = 10;
+    const auto thread = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, thread);
+    if (errno == 0 && nice < kBackgroundNice)
+        ::setpriority(PRIO_PROCESS, thread, kBackgroundNice);
 }

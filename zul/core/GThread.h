@@ -66,6 +66,12 @@ public:
     // stopping body cannot do without (a view taking itself out of the tree).
     static void SetWaitService(void (*service)());
 
+    // Lowers the calling thread's priority, and that of the threads it starts
+    // afterwards, so that long background work (reading gigabytes, decoding
+    // hundreds of images) never keeps the user interface's thread waiting for
+    // a processor. A thread cannot raise it again.
+    static void RunInBackground();
+
 protected:
     virtual int Main() = 0;
 
