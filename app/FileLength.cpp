@@ -83,7 +83,11 @@ SizeParse ParseSize(std::string_view text, int unit, std::int64_t &length)
         return error == std::errc() ? SizeParse::OK : SizeParse::TOO_LARGE;
     }
     double value = 0;
-    std::from_chars(number.data(), number.data() + number.size(), value);
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    (void)end;
+    // Out of range with a whole part that is not zero: too large, not a tiny fraction.
+    if (error != std::errc() && number.find_first_of("123456789") < mark)
+        return SizeParse::TOO_LARGE;
     double bytes = std::trunc(value * double(UnitFactor(unit)));
     if (!std::isfinite(bytes) || bytes >= 9223372036854775808.0)
         return SizeParse::TOO_LARGE;

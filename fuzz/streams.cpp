@@ -20,7 +20,7 @@ namespace
 std::vector<StreamEvent> SameEventsEverywhere(const std::uint8_t *data, std::size_t size,
                                               std::size_t limit)
 {
-    static const std::vector<NextBeginningFunction> searches = NextBeginningImplementations();
+    static const std::vector<NextBeginningsFunction> searches = NextBeginningsImplementations();
     std::vector<StreamEvent> first, other;
     GStreamScanner::FindEvents(data, size, limit, 0, first, searches.front());
     for (std::size_t n = 1; n < searches.size(); ++n)

@@ -89,7 +89,7 @@ FileResult FileReplacer::Process(const std::string &path)
         return Failed(FileOutcome::CANNOT_READ, ENOMEM);
     if (count == 0)
         return FileResult();
-    FileResult result = Rewrite(path, info.st_nlink > 1);
+    FileResult result = Rewrite(path, info);
     result.Count = count;
     // The rewritten file is a new one: reached again by another path, it is the same.
     if (::stat(path.c_str(), &info) == 0)
@@ -128,14 +128,15 @@ bool FileReplacer::ReadAll(int fd, std::int64_t size)
     return true;
 }
 
-FileResult FileReplacer::Rewrite(const std::string &path, bool severalLinks)
+FileResult FileReplacer::Rewrite(const std::string &path, const struct stat &info)
 {
     FileResult result;
     if (makeBackups_)
     {
         result.Backup = path + backupExt_;
         // An empty extension would name the file itself.
-        int error = backupExt_.empty() ? EEXIST : WriteUserFile(result.Backup, text_, UserFileLinks::REPLACE);
+        int error =
+            backupExt_.empty() ? EEXIST : WriteUserFileLike(result.Backup, text_, info, UserFileLinks::REPLACE);
         if (error)
         {
             result.Outcome = FileOutcome::BACKUP_FAILED;
@@ -144,8 +145,8 @@ FileResult FileReplacer::Rewrite(const std::string &path, bool severalLinks)
         }
     }
     // Several hard links share the file: it is changed in place so that they all see it.
-    result.Error = severalLinks ? WriteUserFileInPlace(path, text_, out_, result.KeptCopy)
-                                : WriteUserFile(path, out_, UserFileLinks::FOLLOW);
+    result.Error = info.st_nlink > 1 ? WriteUserFileInPlace(path, text_, out_, result.KeptCopy)
+                                     : WriteUserFile(path, out_, UserFileLinks::FOLLOW);
     result.Outcome = result.Error ? FileOutcome::WRITE_FAILED : FileOutcome::REPLACED;
     return result;
 }

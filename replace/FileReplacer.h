@@ -4,6 +4,8 @@
 
 #include "replace/ReplaceText.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <set>
 #include <string>
@@ -44,7 +46,8 @@ public:
 
 private:
     bool ReadAll(int fd, std::int64_t size);
-    FileResult Rewrite(const std::string &path, bool severalLinks);
+    // info: the file's owner, permissions and links.
+    FileResult Rewrite(const std::string &path, const struct stat &info);
 
     ReplaceOptions options_;
     bool makeBackups_;

@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <set>
-
 #include "search/FolderWalk.h"
 #include "search/GSearchItem.h"
 #include "search/LocalDisks.h"

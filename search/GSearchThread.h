@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 class GList;
 class GView;
 class VDirectory;
+struct SmbEntry;
 
 // The worker's status message to the main window; B() is the text.
 inline constexpr int M_SEARCH_STATUS = 1265;
@@ -42,6 +44,9 @@ struct SearchOptions
     std::vector<std::string> LocalRoots;
     // Makes the listing of a local folder; the file system's by default.
     std::function<std::unique_ptr<VDirectory>()> NewLocalListing;
+    // Reads a network container's listing (false: it cannot be opened);
+    // libsmbclient's by default. Runs on the opener's thread.
+    std::function<bool(const std::string &url, std::vector<SmbEntry> &entries)> ListContainer;
 };
 
 class GSearchThread : public GThread
@@ -89,4 +94,7 @@ private:
     GView *window_;
     struct Shares;
     std::unique_ptr<Shares> shares_;  // the worker's own network context, made on first use
+    // The network containers walked: a server named like its workgroup has
+    // the workgroup's address, whose listing names that server again.
+    std::set<std::string> containers_;
 };

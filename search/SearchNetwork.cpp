@@ -38,7 +38,9 @@ void GSearchThread::SearchNetwork(const std::string &container)
 {
     bool root = container.empty();
     std::string url = root ? std::string(SmbScheme) : container;
-    auto *opener = new SmbOpener(url, options_.OpenerLimitMs);
+    if (!containers_.insert(url).second)
+        return;
+    auto *opener = new SmbOpener(url, options_.OpenerLimitMs, options_.ListContainer);
     std::vector<Resource> resources;
     if (!opener->Run(true))
     {

@@ -7,7 +7,8 @@ namespace
 std::atomic<int> alive{0};
 }
 
-SmbOpener::SmbOpener(std::string url, int timeoutMs) : url_(std::move(url)), timeoutMs_(timeoutMs)
+SmbOpener::SmbOpener(std::string url, int timeoutMs, Lister list)
+    : url_(std::move(url)), timeoutMs_(timeoutMs), list_(std::move(list))
 {
     alive++;
 }
@@ -25,6 +26,11 @@ int SmbOpener::Alive()
 
 int SmbOpener::Main()
 {
+    if (list_)
+    {
+        Opened = list_(url_, Entries);
+        return 0;
+    }
     SmbContext context(timeoutMs_);
     Opened = context.List(url_, Entries);
     return 0;

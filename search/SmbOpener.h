@@ -6,6 +6,7 @@
 // reads and its own context, which no other thread touches.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 class SmbOpener : public GThread
 {
 public:
-    SmbOpener(std::string url, int timeoutMs);
+    using Lister = std::function<bool(const std::string &url, std::vector<SmbEntry> &entries)>;
+    // list: reads the listing instead of a context of the opener's own.
+    SmbOpener(std::string url, int timeoutMs, Lister list = {});
     ~SmbOpener() override;
 
     // Openers that exist, abandoned ones still waiting for the network included.
@@ -31,4 +34,5 @@ protected:
 private:
     std::string url_;
     int timeoutMs_;
+    Lister list_;
 };

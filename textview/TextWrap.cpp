@@ -95,10 +95,7 @@ bool WrapTextRows(const char *text, int length, const TextWrapMetrics &m, std::v
             }
             x = 0;
             if (part && part->stopAt && rowStart <= length && part->stopAt(rowStart))
-            {
-                part->stoppedAt = rowStart;
                 break;
-            }
         }
     }
     catch (const std::bad_alloc &)

@@ -24,7 +24,6 @@ struct WrapPart
     int from = 0;           // a row start
     std::int64_t y = 0;     // that row's y
     std::function<bool(int)> stopAt;  // true for a row start where the wrap may stop
-    int stoppedAt = -1;     // where it stopped, -1: at the end of the text
 };
 
 // Appends the rows of text[0, length) (from part->from when given) to rows;

@@ -1,8 +1,10 @@
 // ExamineStream against plain 1 MiB reads of the same file, for files of
 // different content: the scan's cost must not depend on what the file holds.
-// Inputs: zero bytes (a sparse or padded file), long runs of 0xFF, real MPEG-2
-// video (made by ffmpeg, repeated to the size) and random bytes holding a few
-// MP3 frames. Prints the ratio for each (target: under 1.5 in real time).
+// Inputs: zero bytes (a sparse or padded file), long runs of 0xFF, random
+// bytes holding a few MP3 frames, and real streams made by ffmpeg and repeated
+// to the size: MPEG-2 video, MP3 music and low-rate MP3 speech, whose frames
+// are the densest events a real file has. Prints the ratio for each (target:
+// under 1.5 in real time).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -103,12 +105,16 @@ bool Run(std::vector<std::string> arguments)
            WEXITSTATUS(status) == 0;
 }
 
-// Twenty seconds of MPEG-2 video at a broadcast rate, made by ffmpeg, repeated.
-bool MakeMpegVideo(const std::string &folder, PieceMaker &maker)
+// A clip made by ffmpeg from its arguments (a lavfi source and an encoder),
+// repeated to the size of the file.
+bool MakeWithFfmpeg(const std::string &folder, const std::vector<std::string> &arguments,
+                    PieceMaker &maker)
 {
-    const std::string clip = folder + "/clip.m2v";
-    if (!Run({"ffmpeg", "-y", "-f", "lavfi", "-i", "testsrc2=size=720x576:rate=25:duration=20",
-              "-c:v", "mpeg2video", "-b:v", "8M", "-f", "mpeg2video", clip}))
+    const std::string clip = folder + "/clip";
+    std::vector<std::string> command = {"ffmpeg", "-y", "-f", "lavfi"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    command.push_back(clip);
+    if (!Run(command))
         return false;
     GFile file;
     if (!file.Open(clip, O_READ))
@@ -123,6 +129,19 @@ bool MakeMpegVideo(const std::string &folder, PieceMaker &maker)
     };
     return true;
 }
+
+// Twenty seconds of MPEG-2 video at a broadcast rate.
+const std::vector<std::string> kMpegVideo = {
+    "-i", "testsrc2=size=720x576:rate=25:duration=20", "-c:v", "mpeg2video", "-b:v", "8M", "-f", "mpeg2video"};
+// A minute of MP3 audio as music is mostly kept: 128 kbit/s, 417 bytes a frame.
+const std::vector<std::string> kMp3Music = {
+    "-i", "anoisesrc=sample_rate=44100:duration=60:amplitude=0.3", "-ac", "2",
+    "-c:a", "libmp3lame", "-b:a", "128k", "-f", "mp3"};
+// Ten minutes of speech-quality MP3, 8 kbit/s at 8 kHz: a frame every 72
+// bytes, the densest stream of events a real file holds.
+const std::vector<std::string> kMp3Speech = {
+    "-i", "anoisesrc=sample_rate=8000:duration=600:amplitude=0.3", "-ac", "1",
+    "-c:a", "libmp3lame", "-b:a", "8k", "-f", "mp3"};
 
 struct Input
 {
@@ -208,13 +227,16 @@ int main(int argc, char **argv)
     std::vector<std::pair<Input, PieceMaker>> wanted = {
         {{"zeros", "", false}, [](std::int64_t, std::uint8_t *piece) { std::memset(piece, 0, kReadSize); }},
         {{"runs_of_ff", "", false}, RunsOfFF()},
-        {{"mpeg2_video", "", true}, nullptr},
         {{"random_with_mp3", "", true}, RandomWithFrames()},
     };
-    if (!MakeMpegVideo(folder, wanted[2].second))
+    for (const auto &[name, arguments] : {std::pair{"mpeg2_video", &kMpegVideo}, std::pair{"mp3_128k", &kMp3Music},
+                                          std::pair{"mp3_8k_speech", &kMp3Speech}})
     {
-        std::fprintf(stderr, "ffmpeg (scripts/packages.txt) is needed for the MPEG video input; left out\n");
-        wanted.erase(wanted.begin() + 2);
+        PieceMaker maker;
+        if (MakeWithFfmpeg(folder, *arguments, maker))
+            wanted.push_back({{name, "", true}, maker});
+        else
+            std::fprintf(stderr, "ffmpeg with libmp3lame (scripts/packages.txt) makes the %s input; left out\n", name);
     }
     for (auto &[input, maker] : wanted)
     {

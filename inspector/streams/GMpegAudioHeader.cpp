@@ -1,5 +1,6 @@
 #include "inspector/streams/GMpegAudioHeader.h"
 
+
 namespace
 {
 
@@ -28,14 +29,14 @@ constexpr int kSampleRates[3][3] = {
     {32000, 16000, 8000},
 };
 
-int BitRateColumn(int version, int layer)
+constexpr int BitRateColumn(int version, int layer)
 {
     if (version == MPEG_1)
         return layer - 1;
     return layer == 1 ? 3 : 4;
 }
 
-int SampleRateColumn(int version)
+constexpr int SampleRateColumn(int version)
 {
     switch (version)
     {
@@ -48,44 +49,65 @@ int SampleRateColumn(int version)
     }
 }
 
-}  // namespace
-
-std::optional<GMpegAudioHeader> GMpegAudioHeader::Parse(const std::uint8_t *bytes)
+// The rates and samples of the sync bytes FF, b1, b2, with b1's sync bits and
+// the emphasis already checked, all 0 when a field holds a reserved value.
+// FrameLength is left to FrameLengthOf.
+constexpr GMpegAudioHeader Decode(int b1, int b2)
 {
-    const std::uint8_t b0 = bytes[0], b1 = bytes[1], b2 = bytes[2], b3 = bytes[3];
-    if (b0 != 0xFF || (b1 & 0xE0) != 0xE0)
-        return std::nullopt;
     const int version = (b1 >> 3) & 3;
     const int layerBits = (b1 >> 1) & 3;
     const int bitRateIndex = b2 >> 4;
     const int sampleRateIndex = (b2 >> 2) & 3;
-    // A CRC after the header (b1 bit 0 clear) lies inside the frame, whose
-    // length is the same either way.
-    if (version == MPEG_RESERVED || layerBits == 0 || bitRateIndex == 0 ||
-        bitRateIndex == 15 || (b3 & 3) == 2 || sampleRateIndex == 3)
-        return std::nullopt;
-
+    if (version == MPEG_RESERVED || layerBits == 0 || bitRateIndex == 0 || bitRateIndex == 15 ||
+        sampleRateIndex == 3)
+        return {};
     const int layer = 4 - layerBits;
-    const int padding = (b2 >> 1) & 1;
     GMpegAudioHeader header;
     header.BitRate = kBitRates[bitRateIndex][BitRateColumn(version, layer)];
     header.SampleRate = kSampleRates[sampleRateIndex][SampleRateColumn(version)];
-    const int bitRate = header.BitRate, sampleRate = header.SampleRate;
-    if (layer == 1)
-    {
-        header.FrameLength = (12000 * bitRate / sampleRate + padding) * 4;
-        header.Samples = 384;
-    }
-    else if (layer == 3 && version != MPEG_1)
-    {
-        // Layer III of the low sample rates holds half the samples of MPEG-1.
-        header.FrameLength = 72000 * bitRate / sampleRate + padding;
-        header.Samples = 576;
-    }
-    else
-    {
-        header.FrameLength = 144000 * bitRate / sampleRate + padding;
-        header.Samples = 1152;
-    }
+    // Layer III of the low sample rates holds half the samples of MPEG-1.
+    header.Samples = layer == 1 ? 384 : layer == 3 && version != MPEG_1 ? 576 : 1152;
     return header;
+}
+
+// A CRC after the header (b1 bit 0 clear) lies inside the frame, whose
+// length is the same either way; 0 for a reserved value.
+constexpr int FrameLengthOf(int b1, int b2)
+{
+    const GMpegAudioHeader header = Decode(b1, b2);
+    const int bitRate = header.BitRate, sampleRate = header.SampleRate;
+    const int padding = (b2 >> 1) & 1;
+    switch (header.Samples)
+    {
+    case 384:
+        return (12000 * bitRate / sampleRate + padding) * 4;
+    case 576:
+        return 72000 * bitRate / sampleRate + padding;
+    case 1152:
+        return 144000 * bitRate / sampleRate + padding;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+constinit const std::array<GMpegAudioHeader, 2048> GMpegAudioHeader::HEADERS = [] {
+    std::array<GMpegAudioHeader, 2048> headers{};
+    for (int b1 = 0; b1 < 0x20; b1 += 2)
+        for (int b2 = 0; b2 < 0x100; b2 += 2)
+        {
+            const std::uint8_t bytes[4] = {0xFF, std::uint8_t(b1), std::uint8_t(b2), 0};
+            GMpegAudioHeader &header = headers[Key(bytes)];
+            header = Decode(b1, b2);
+            header.FrameLength = FrameLengthOf(b1, b2);
+        }
+    return headers;
+}();
+
+std::optional<GMpegAudioHeader> GMpegAudioHeader::Parse(const std::uint8_t *bytes)
+{
+    if (!FrameLengthAt(bytes))
+        return std::nullopt;
+    return HEADERS[Key(bytes)];
 }

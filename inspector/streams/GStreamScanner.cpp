@@ -1,6 +1,7 @@
 #include "inspector/streams/GStreamScanner.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -20,71 +21,99 @@ constexpr int VARIABLE_BIT_RATE = 0x3FFFF;
 // Frames per second by frame rate code 1..8, these exact decimal values.
 constexpr double kFrameRates[8] = {23.976, 24, 25, 29.97, 30, 50, 59.94, 60};
 
-std::optional<GMpegAudioHeader> HeaderAt(const std::uint8_t *chunk, std::size_t size,
-                                         std::size_t at)
+// The frame length of the header at `at`, 0 where there is none.
+int FrameLengthAt(const std::uint8_t *chunk, std::size_t size, std::size_t at)
 {
     if (at >= size || size - at < 4)
-        return std::nullopt;
-    return GMpegAudioHeader::Parse(chunk + at);
+        return 0;
+    return GMpegAudioHeader::FrameLengthAt(chunk + at);
 }
 
-// How many headers, up to GStreamScanner::MP3_RUN, follow one another from
-// `at`, each where the frame before it ends.
-int HeadersInARow(const std::uint8_t *chunk, std::size_t size, std::size_t at,
-                  const GMpegAudioHeader &first)
+// The headers that follow one another from the last audio candidate, each
+// where the frame before it ends. In a stream the next candidate is the
+// second of them, and only the header after them is still to be read: a read
+// that waits for memory, as each position depends on the header before it.
+class FrameChain
 {
-    std::size_t next = at + std::size_t(first.FrameLength);
-    int count = 1;
-    for (; count < GStreamScanner::MP3_RUN; ++count)
+public:
+    // How many headers, up to GStreamScanner::MP3_RUN, follow one another
+    // from `at`, whose frame is `length` bytes long.
+    int InARow(const std::uint8_t *chunk, std::size_t size, std::size_t at, int length)
     {
-        const auto header = HeaderAt(chunk, size, next);
-        if (!header)
-            break;
-        next += std::size_t(header->FrameLength);
+        if (count_ >= 2 && at_[1] == at)
+        {
+            std::copy(at_ + 1, at_ + count_, at_);
+            std::copy(length_ + 1, length_ + count_, length_);
+            --count_;
+        }
+        else
+        {
+            at_[0] = at, length_[0] = length, count_ = 1, ended_ = false;
+        }
+        while (count_ < GStreamScanner::MP3_RUN && !ended_)
+        {
+            const std::size_t next = at_[count_ - 1] + std::size_t(length_[count_ - 1]);
+            const int nextLength = FrameLengthAt(chunk, size, next);
+            ended_ = nextLength == 0;
+            if (!ended_)
+                at_[count_] = next, length_[count_] = nextLength, ++count_;
+        }
+        return count_;
     }
-    return count;
-}
 
-std::optional<StreamEvent> AudioEventAt(const std::uint8_t *chunk, std::size_t size,
-                                        std::size_t at)
+private:
+    std::size_t at_[GStreamScanner::MP3_RUN] = {};
+    int length_[GStreamScanner::MP3_RUN] = {};
+    int count_ = 0;
+    bool ended_ = false;  // no header follows the last one
+};
+
+void AddAudioEvent(const std::uint8_t *chunk, std::size_t size, std::size_t at, std::int64_t base,
+                   FrameChain &chain, std::vector<StreamEvent> &events)
 {
-    const auto header = HeaderAt(chunk, size, at);
-    if (!header)
-        return std::nullopt;
-    const int inARow = HeadersInARow(chunk, size, at, *header);
-    StreamEvent event{std::int64_t(at), StreamEvent::AUDIO, inARow >= GStreamScanner::MP3_RUN};
+    const int length = FrameLengthAt(chunk, size, at);
+    if (!length)
+        return;
+    const int inARow = chain.InARow(chunk, size, at, length);
+    StreamEvent &event = events.emplace_back();
+    event.position = base + std::int64_t(at);
+    event.kind = StreamEvent::AUDIO;
+    event.startsRun = inARow >= GStreamScanner::MP3_RUN;
     // A frame ending exactly at the end of the data is the last of the file:
     // a chunk that is not the last reaches LOOK_AHEAD bytes past its limit.
-    event.followed = inARow > 1 || at + std::size_t(header->FrameLength) == size;
+    event.followed = inARow > 1 || at + std::size_t(length) == size;
     std::memcpy(event.bytes, chunk + at, 4);
-    return event;
 }
 
 // A start code 00 00 01 followed by the picture, sequence header or extension
 // code; a sequence header cut off by the end of the file is ignored.
-std::optional<StreamEvent> StartCodeEventAt(const std::uint8_t *chunk, std::size_t size,
-                                            std::size_t at)
+void AddStartCodeEvent(const std::uint8_t *chunk, std::size_t size, std::size_t at, std::int64_t base,
+                       std::vector<StreamEvent> &events)
 {
     if (size - at < 4 || chunk[at] != 0x00 || chunk[at + 1] != 0x00 || chunk[at + 2] != 0x01)
-        return std::nullopt;
-    StreamEvent event{std::int64_t(at)};
+        return;
+    StreamEvent::Kind kind;
     switch (chunk[at + 3])
     {
     case 0x00:
-        event.kind = StreamEvent::PICTURE;
-        return event;
+        kind = StreamEvent::PICTURE;
+        break;
     case 0xB3:
         if (size - at < SEQUENCE_HEADER_LENGTH)
-            return std::nullopt;
-        event.kind = StreamEvent::SEQUENCE;
-        std::memcpy(event.bytes, chunk + at + 4, sizeof event.bytes);
-        return event;
+            return;
+        kind = StreamEvent::SEQUENCE;
+        break;
     case 0xB5:
-        event.kind = StreamEvent::EXTENSION;
-        return event;
+        kind = StreamEvent::EXTENSION;
+        break;
     default:
-        return std::nullopt;
+        return;
     }
+    StreamEvent &event = events.emplace_back();
+    event.position = base + std::int64_t(at);
+    event.kind = kind;
+    if (kind == StreamEvent::SEQUENCE)
+        std::memcpy(event.bytes, chunk + at + 4, sizeof event.bytes);
 }
 
 __attribute__((format(printf, 1, 2))) std::string Format(const char *format, ...)
@@ -105,18 +134,18 @@ __attribute__((format(printf, 1, 2))) std::string Format(const char *format, ...
 
 void GStreamScanner::FindEvents(const std::uint8_t *chunk, std::size_t size,
                                 std::size_t limit, std::int64_t base,
-                                std::vector<StreamEvent> &events, NextBeginningFunction search)
+                                std::vector<StreamEvent> &events, NextBeginningsFunction search)
 {
-    for (std::size_t i = search(chunk, 0, limit); i < limit; i = search(chunk, i + 1, limit))
-    {
-        const auto event = chunk[i] == 0xFF ? AudioEventAt(chunk, size, i)
-                                            : StartCodeEventAt(chunk, size, i);
-        if (event)
+    FrameChain chain;
+    for (Beginnings found = search(chunk, 0, limit); found.mask; found = search(chunk, found.searched, limit))
+        for (std::uint64_t mask = found.mask; mask; mask &= mask - 1)
         {
-            events.push_back(*event);
-            events.back().position += base;
+            const std::size_t at = found.first + std::size_t(std::countr_zero(mask));
+            if (chunk[at] == 0xFF)
+                AddAudioEvent(chunk, size, at, base, chain, events);
+            else
+                AddStartCodeEvent(chunk, size, at, base, events);
         }
-    }
 }
 
 void GStreamScanner::Replay(const std::vector<StreamEvent> &events)

@@ -63,7 +63,7 @@ public:
     // `search` finds the candidates; every implementation gives the same events.
     static void FindEvents(const std::uint8_t *chunk, std::size_t size, std::size_t limit,
                            std::int64_t base, std::vector<StreamEvent> &events,
-                           NextBeginningFunction search = &NextBeginning);
+                           NextBeginningsFunction search = FastestNextBeginnings());
 
     // Goes through the events of the next stretch of the file, in file order.
     void Replay(const std::vector<StreamEvent> &events);

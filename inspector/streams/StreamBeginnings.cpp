@@ -37,21 +37,28 @@ bool MayBeginBefore(const std::uint8_t *bytes, std::size_t have)
 }
 
 // The positions left over by the block loops, one at a time.
-std::size_t NextBeginningBytewise(const std::uint8_t *bytes, std::size_t i, std::size_t limit)
+Beginnings NextBeginningsBytewise(const std::uint8_t *bytes, std::size_t i, std::size_t limit)
 {
     for (; i + 3 < limit; ++i)
         if (BeginsAt(bytes + i))
-            return i;
+            return {i, 1, i + 1};
     for (; i < limit; ++i)
         if (MayBeginBefore(bytes + i, limit - i))
-            return i;
-    return limit;
+            return {i, 1, i + 1};
+    return {limit, 0, limit};
 }
 
 // The block loops look at 64 positions, reading 67 bytes. A quick test on
 // three bytes passes over nearly every block of any content; the few blocks
 // it marks get the full test.
 constexpr std::size_t BLOCK = 64, BLOCK_READS = BLOCK + 3;
+
+// The beginnings of the block at i, given the mask of all of them (not 0).
+Beginnings InBlock(std::size_t i, std::uint64_t mask)
+{
+    const int first = std::countr_zero(mask);
+    return {i + std::size_t(first), mask >> first, i + BLOCK};
+}
 
 // Sixteen positions at a time in the compiler's portable vectors, for any
 // processor.
@@ -85,15 +92,13 @@ Lanes BeginningsAt(const std::uint8_t *bytes)
     return Lanes(sync | startCode);
 }
 
-std::size_t FirstMarked(const Lanes &marks)
+// Bit k set where lane k is marked.
+std::uint64_t MarkBits(const Lanes &marks)
 {
-    std::uint64_t halves[2];
-    std::memcpy(halves, &marks, sizeof halves);
-    const bool low = halves[0] != 0;
-    const std::uint64_t half = low ? halves[0] : halves[1];
-    const int bits = std::endian::native == std::endian::little ? std::countr_zero(half)
-                                                                  : std::countl_zero(half);
-    return (low ? 0 : 8) + std::size_t(bits) / 8;
+    std::uint64_t bits = 0;
+    for (std::size_t k = 0; k < sizeof(Lanes); ++k)
+        bits |= std::uint64_t(marks[k] & 1) << k;
+    return bits;
 }
 
 bool AnyMarked(const Lanes &marks)
@@ -103,7 +108,7 @@ bool AnyMarked(const Lanes &marks)
     return (halves[0] | halves[1]) != 0;
 }
 
-std::size_t NextBeginningPortable(const std::uint8_t *bytes, std::size_t i, std::size_t limit)
+Beginnings NextBeginningsPortable(const std::uint8_t *bytes, std::size_t i, std::size_t limit)
 {
     constexpr std::size_t LANES = sizeof(Lanes);
     for (; i + BLOCK_READS <= limit; i += BLOCK)
@@ -113,14 +118,13 @@ std::size_t NextBeginningPortable(const std::uint8_t *bytes, std::size_t i, std:
                             RoughlyBeginningsAt(bytes + i + 3 * LANES);
         if (!AnyMarked(rough))
             continue;
-        for (std::size_t k = 0; k < 4; ++k)
-        {
-            const Lanes marks = BeginningsAt(bytes + i + k * LANES);
-            if (AnyMarked(marks))
-                return i + k * LANES + FirstMarked(marks);
-        }
+        std::uint64_t mask = 0;
+        for (std::size_t k = 0; k < BLOCK / LANES; ++k)
+            mask |= MarkBits(BeginningsAt(bytes + i + k * LANES)) << (k * LANES);
+        if (mask)
+            return InBlock(i, mask);
     }
-    return NextBeginningBytewise(bytes, i, limit);
+    return NextBeginningsBytewise(bytes, i, limit);
 }
 
 #ifdef TARVEL_X86_DISPATCH
@@ -169,7 +173,7 @@ __attribute__((target("avx2"))) inline __m256i Equal(__m256i value, int mask, in
 }
 
 // The full test of BeginsAt, as a mask of 32 positions.
-__attribute__((target("avx2"))) std::uint32_t Avx2Beginnings(const std::uint8_t *bytes)
+__attribute__((target("avx2"))) inline std::uint32_t Avx2Beginnings(const std::uint8_t *bytes)
 {
     const __m256i b0 = Load32(bytes), b1 = Load32(bytes + 1), b2 = Load32(bytes + 2), b3 = Load32(bytes + 3);
     const __m256i reserved = _mm256_or_si256(
@@ -192,7 +196,7 @@ __attribute__((target("avx2"))) inline bool Avx2AnyMarked(const Avx2Marks &marks
     return _mm256_movemask_epi8(_mm256_or_si256(sync, zeros)) != 0;
 }
 
-__attribute__((target("avx2"))) std::size_t NextBeginningAvx2(const std::uint8_t *bytes,
+__attribute__((target("avx2"))) Beginnings NextBeginningsAvx2(const std::uint8_t *bytes,
                                                                std::size_t i, std::size_t limit)
 {
     for (; i + BLOCK_READS <= limit; i += BLOCK)
@@ -202,30 +206,96 @@ __attribute__((target("avx2"))) std::size_t NextBeginningAvx2(const std::uint8_t
             continue;
         const std::uint64_t mask = Avx2Beginnings(bytes + i) | std::uint64_t(Avx2Beginnings(bytes + i + 32)) << 32;
         if (mask)
-            return i + std::size_t(std::countr_zero(mask));
+            return InBlock(i, mask);
     }
-    return NextBeginningBytewise(bytes, i, limit);
+    return NextBeginningsBytewise(bytes, i, limit);
+}
+
+// With AVX-512 a block is one register and a test of it one mask: the quick
+// test ends in a single compare, and the full test of a marked block goes
+// only over the positions the quick test marked.
+__attribute__((target("avx512bw"))) inline __m512i Bytes64(int value)
+{
+    return _mm512_set1_epi8(char(value));
+}
+
+__attribute__((target("avx512bw"))) inline __m512i Load64(const std::uint8_t *bytes)
+{
+    return _mm512_loadu_si512(bytes);
+}
+
+// The quick test, folded into one byte a position that is 0 where a sync
+// with a possible bit rate (b2 - 0x10 at most 0xDF) or 00 00 01 begins: one
+// compare for 64 positions, as compares are what this loop would wait for.
+__attribute__((target("avx512bw"))) inline __m512i Avx512Rough(__m512i b0, __m512i b1, __m512i b2)
+{
+    const __m512i rateRefused = _mm512_subs_epu8(_mm512_sub_epi8(b2, Bytes64(0x10)), Bytes64(0xDF));
+    // ~b0 | ~(b1 | 0x1F) | rateRefused
+    const __m512i noSync =
+        _mm512_ternarylogic_epi32(b0, _mm512_or_si512(b1, Bytes64(0x1F)), rateRefused, 0xBF);
+    // b0 | b1 | (b2 ^ 1)
+    const __m512i noPrefix = _mm512_ternarylogic_epi32(b0, b1, _mm512_xor_si512(b2, Bytes64(1)), 0xFE);
+    return _mm512_min_epu8(noSync, noPrefix);
+}
+
+// The positions of k where value & mask is not refused.
+__attribute__((target("avx512bw"))) inline __mmask64 Unless(__mmask64 k, __m512i value, int mask, int refused)
+{
+    return _mm512_mask_cmpneq_epi8_mask(k, _mm512_and_si512(value, Bytes64(mask)), Bytes64(refused));
+}
+
+// Of the positions the quick test marked, those that pass the rest of BeginsAt.
+__attribute__((target("avx512bw"))) inline std::uint64_t Avx512Exact(std::uint64_t marked, __m512i b0,
+                                                                     __m512i b1, __m512i b2, __m512i b3)
+{
+    __mmask64 sync = _mm512_mask_cmpeq_epi8_mask(marked, b0, Bytes64(0xFF));
+    sync = Unless(sync, b1, 0x18, 0x08);  // version
+    sync = Unless(sync, b1, 0x06, 0x00);  // layer
+    sync = Unless(sync, b2, 0x0C, 0x0C);  // sample rate
+    sync = Unless(sync, b3, 0x03, 0x02);  // emphasis
+    const __mmask64 prefix = _mm512_mask_cmpeq_epi8_mask(marked, b0, _mm512_setzero_si512());
+    const __mmask64 code = _mm512_cmpeq_epi8_mask(b3, _mm512_setzero_si512()) |
+                           _mm512_cmpeq_epi8_mask(b3, Bytes64(0xB3)) | _mm512_cmpeq_epi8_mask(b3, Bytes64(0xB5));
+    return sync | (prefix & code);
+}
+
+__attribute__((target("avx512bw"))) Beginnings NextBeginningsAvx512(const std::uint8_t *bytes,
+                                                                   std::size_t i, std::size_t limit)
+{
+    for (; i + BLOCK_READS <= limit; i += BLOCK)
+    {
+        const __m512i b0 = Load64(bytes + i), b1 = Load64(bytes + i + 1), b2 = Load64(bytes + i + 2);
+        const __m512i rough = Avx512Rough(b0, b1, b2);
+        const std::uint64_t marked = _mm512_testn_epi8_mask(rough, rough);
+        if (!marked)
+            continue;
+        if (const std::uint64_t mask = Avx512Exact(marked, b0, b1, b2, Load64(bytes + i + 3)))
+            return InBlock(i, mask);
+    }
+    return NextBeginningsBytewise(bytes, i, limit);
 }
 
 #endif
 
 }  // namespace
 
-std::size_t NextBeginning(const std::uint8_t *bytes, std::size_t i, std::size_t limit)
+NextBeginningsFunction FastestNextBeginnings()
 {
-    static const NextBeginningFunction chosen = NextBeginningImplementations().front();
-    return chosen(bytes, i, limit);
+    static const NextBeginningsFunction chosen = NextBeginningsImplementations().front();
+    return chosen;
 }
 
-std::vector<NextBeginningFunction> NextBeginningImplementations()
+std::vector<NextBeginningsFunction> NextBeginningsImplementations()
 {
-    std::vector<NextBeginningFunction> implementations;
+    std::vector<NextBeginningsFunction> implementations;
 #ifdef TARVEL_X86_DISPATCH
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw"))
+        implementations.push_back(&NextBeginningsAvx512);
     if (__builtin_cpu_supports("avx2"))
-        implementations.push_back(&NextBeginningAvx2);
+        implementations.push_back(&NextBeginningsAvx2);
 #endif
-    implementations.push_back(&NextBeginningPortable);
-    implementations.push_back(&NextBeginningBytewise);
+    implementations.push_back(&NextBeginningsPortable);
+    implementations.push_back(&NextBeginningsBytewise);
     return implementations;
 }

@@ -7,16 +7,29 @@
 #include <cstdint>
 #include <vector>
 
-// The first position at or after i and below limit where something the scan
-// reads begins: an audio frame header (the four bytes GMpegAudioHeader
-// accepts) or a start code 00 00 01 of a picture (00), sequence header (B3)
-// or extension (B5). Returns limit when there is none. The last three
+// Where something the scan reads begins: an audio frame header (the four bytes
+// GMpegAudioHeader accepts) or a start code 00 00 01 of a picture (00),
+// sequence header (B3) or extension (B5).
+struct Beginnings
+{
+    // The first such position, or the limit searched below when there is none.
+    std::size_t first = 0;
+    // Bit k: position first + k begins something, for every position from
+    // first up to, not including, `searched` (at most 64 of them).
+    std::uint64_t mask = 0;
+    // Where a search for more goes on: nothing else begins below it.
+    std::size_t searched = 0;
+};
+
+// A search for the beginnings from position i on, below limit. The last three
 // positions before limit go by the bytes below limit alone: they come back
 // when some bytes after limit could complete them. Reads no byte at or past limit.
-std::size_t NextBeginning(const std::uint8_t *bytes, std::size_t i, std::size_t limit);
-
-using NextBeginningFunction = std::size_t (*)(const std::uint8_t *bytes, std::size_t i,
+using NextBeginningsFunction = Beginnings (*)(const std::uint8_t *bytes, std::size_t i,
                                               std::size_t limit);
+
 // Every way of finding them that this processor can run, each giving the same
-// answers; the first is the one NextBeginning uses.
-std::vector<NextBeginningFunction> NextBeginningImplementations();
+// positions (one may see more of them at once than another), the fastest first.
+std::vector<NextBeginningsFunction> NextBeginningsImplementations();
+
+// The fastest of them, chosen once.
+NextBeginningsFunction FastestNextBeginnings();

@@ -55,6 +55,8 @@ TEST(FileLength, TypedSizesAreReadStrictly)
         SizeParse result;
         std::int64_t length;
     };
+    // Beyond a double's range either way.
+    const std::string huge = std::string(400, '9') + ".5", tiny = "0." + std::string(400, '0') + "1";
     const ParseCase cases[] = {
         {"2", 2, SizeParse::OK, 2097152},
         {"0.3", 1, SizeParse::OK, 307},
@@ -77,6 +79,9 @@ TEST(FileLength, TypedSizesAreReadStrictly)
         {"1 000", 0, SizeParse::NOT_A_NUMBER, 0},
         {"", 0, SizeParse::NOT_A_NUMBER, 0},
         {".", 1, SizeParse::NOT_A_NUMBER, 0},
+        {huge.c_str(), 1, SizeParse::TOO_LARGE, 0},
+        {huge.c_str(), 0, SizeParse::TOO_LARGE, 0},
+        {tiny.c_str(), 3, SizeParse::OK, 0},
     };
     // The decimal mark must not depend on the locale: try one that writes ",".
     const char *previous = std::setlocale(LC_NUMERIC, nullptr);

@@ -75,12 +75,31 @@ TEST_F(TrashTest, RefusesWhatItCannotMoveAndLeavesNoInfoBehind)
     EXPECT_TRUE(!fs::exists(Trash() + "/info") || fs::is_empty(Trash() + "/info"));
 }
 
+TEST_F(TrashTest, ATrashFolderAnotherUserMadeIsNotUsed)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "handing a folder to another user needs root";
+    fs::create_directories(Trash());
+    fs::permissions(Trash(), fs::perms::all);
+    ASSERT_EQ(::chown(Trash().c_str(), 65534, 65534), 0);
+    const std::string file = dir_.Write("secret.txt", "mine");
+
+    EXPECT_FALSE(MoveToTrash(file));
+    EXPECT_EQ(TempDir::Contents(file), "mine");
+    EXPECT_FALSE(fs::exists(Trash() + "/files"));
+}
+
+// /dev/shm is a file system of its own on most systems.
+bool ShmIsAnotherFileSystem(const std::string &folder)
+{
+    struct stat shm, temp;
+    return ::stat("/dev/shm", &shm) == 0 && ::stat(folder.c_str(), &temp) == 0 && shm.st_dev != temp.st_dev &&
+           ::access("/dev/shm", W_OK) == 0;
+}
+
 TEST_F(TrashTest, AFileOnAnotherMountGoesToTheTrashAtItsTop)
 {
-    // /dev/shm is a file system of its own on most systems.
-    struct stat shm, temp;
-    if (::stat("/dev/shm", &shm) != 0 || ::stat(dir_.Path().c_str(), &temp) != 0 || shm.st_dev == temp.st_dev ||
-        ::access("/dev/shm", W_OK) != 0)
+    if (!ShmIsAnotherFileSystem(dir_.Path()))
         GTEST_SKIP() << "no writable second file system";
     const std::string top = "/dev/shm/.Trash-" + std::to_string(::getuid());
     const bool hadTrash = fs::exists(top);
@@ -95,6 +114,35 @@ TEST_F(TrashTest, AFileOnAnotherMountGoesToTheTrashAtItsTop)
     EXPECT_NE(info.find("\nPath=" + name + "\n"), std::string::npos) << "paths there are relative to the top";
 
     std::error_code error;
+    if (hadTrash) {
+        fs::remove(top + "/files/" + name, error);
+        fs::remove(top + "/info/" + name + ".trashinfo", error);
+    } else {
+        fs::remove_all(top, error);
+    }
+}
+
+TEST_F(TrashTest, AFolderReachedThroughALinkUsesTheTrashOfItsRealMount)
+{
+    if (!ShmIsAnotherFileSystem(dir_.Path()))
+        GTEST_SKIP() << "no writable second file system";
+    const std::string folder = "tarvel-trash-link-" + std::to_string(::getpid());
+    fs::create_directory("/dev/shm/" + folder);
+    fs::create_directory_symlink("/dev/shm/" + folder, dir_ / "link");
+    const std::string top = "/dev/shm/.Trash-" + std::to_string(::getuid());
+    const bool hadTrash = fs::exists(top);
+    const std::string name = "x" + std::to_string(::getpid()) + ".png";
+    { std::ofstream(dir_ / ("link/" + name)) << "data"; }
+
+    EXPECT_TRUE(MoveToTrash(dir_ / ("link/" + name)));
+    EXPECT_FALSE(fs::exists("/dev/shm/" + folder + "/.Trash-" + std::to_string(::getuid())))
+        << "a trash inside a folder is found by no file manager";
+    EXPECT_EQ(TempDir::Contents(top + "/files/" + name), "data");
+    const std::string info = TempDir::Contents(top + "/info/" + name + ".trashinfo");
+    EXPECT_NE(info.find("\nPath=" + folder + "/" + name + "\n"), std::string::npos) << info;
+
+    std::error_code error;
+    fs::remove_all("/dev/shm/" + folder, error);
     if (hadTrash) {
         fs::remove(top + "/files/" + name, error);
         fs::remove(top + "/info/" + name + ".trashinfo", error);

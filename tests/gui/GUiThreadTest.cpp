@@ -1,6 +1,7 @@
 // Calls from worker threads: carried out on the user interface thread, and a
 // worker that is being stopped never deadlocks the thread stopping it.
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
@@ -159,4 +160,43 @@ TEST(GUiThread, PostRunsLaterOnTheUserInterfaceThread)
     PumpEvents(10);
     EXPECT_TRUE(ran);
     EXPECT_TRUE(onUi);
+}
+
+namespace
+{
+// Reads a text through Get, and asks itself to stop while the read still runs
+// on the user interface thread.
+class SlowReader : public GThread
+{
+public:
+    ~SlowReader() override { Terminate(); }
+    std::atomic<bool> reading{false};
+    std::string got;
+
+protected:
+    int Main() override
+    {
+        got = GUiThread::Get(
+            [this] {
+                reading = true;
+                Terminate(0);  // only asks: the worker gives up waiting
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                return std::string(200, 'x');
+            },
+            std::string("fallback"));
+        return 0;
+    }
+};
+}  // namespace
+
+// A worker that gives up a Get whose function still runs returns its fallback
+// and never touches the result the function is about to store.
+TEST(GUiThread, AbandonedGetReturnsTheFallbackWhileTheCallStillRuns)
+{
+    TestApp();
+    SlowReader reader;
+    reader.Run(true);
+    ASSERT_TRUE(PumpUntil([&reader] { return reader.reading.load(); }));
+    ASSERT_TRUE(reader.Terminate(10000));
+    EXPECT_EQ(reader.got, "fallback");
 }

@@ -52,6 +52,27 @@ std::size_t ReferenceNext(const std::vector<bool> &may, std::size_t i)
     return i;
 }
 
+// What a search found from i agrees with the definition: the first position,
+// and every position up to where the search goes on, none at or past the limit.
+testing::AssertionResult AgreesWith(const std::vector<bool> &may, std::size_t i, Beginnings found)
+{
+    if (found.first != ReferenceNext(may, i))
+        return testing::AssertionFailure() << "first " << found.first << ", expected " << ReferenceNext(may, i);
+    if (found.first == may.size())
+        return found.mask == 0 && found.searched == may.size()
+                   ? testing::AssertionSuccess()
+                   : testing::AssertionFailure() << "a mask or a search going on past the limit";
+    if (!(found.mask & 1) || found.searched <= found.first || found.searched > may.size() ||
+        found.searched - found.first > 64)
+        return testing::AssertionFailure() << "bit 0 clear or searched " << found.searched << " out of place";
+    for (std::size_t k = 0; k < found.searched - found.first; ++k)
+        if (bool((found.mask >> k) & 1) != may[found.first + k])
+            return testing::AssertionFailure() << "bit " << k << " of the mask is wrong";
+    if (found.searched - found.first < 64 && (found.mask >> (found.searched - found.first)))
+        return testing::AssertionFailure() << "bits past where the search goes on";
+    return testing::AssertionSuccess();
+}
+
 // Bytes that sit close to both patterns, in sparse or dense mixes, so every
 // lane, block and tail of the vector loops meets marks and near misses.
 std::vector<std::uint8_t> NearMisses(std::mt19937 &random, std::size_t size, unsigned density)
@@ -67,7 +88,7 @@ std::vector<std::uint8_t> NearMisses(std::mt19937 &random, std::size_t size, uns
 
 TEST(StreamBeginnings, EveryImplementationFindsWhatTheDefinitionSays)
 {
-    const auto implementations = NextBeginningImplementations();
+    const auto implementations = NextBeginningsImplementations();
     ASSERT_GE(implementations.size(), 2u);
     std::mt19937 random(31);
     for (unsigned density : {1u, 5u, 30u, 100u})
@@ -82,8 +103,7 @@ TEST(StreamBeginnings, EveryImplementationFindsWhatTheDefinitionSays)
             const std::vector<bool> may = MayBegin(bytes, limit);
             for (std::size_t n = 0; n < implementations.size(); ++n)
                 for (std::size_t i = 0; i <= limit; ++i)
-                    ASSERT_EQ(implementations[n](exact.get(), i, limit),
-                              ReferenceNext(may, i))
+                    ASSERT_TRUE(AgreesWith(may, i, implementations[n](exact.get(), i, limit)))
                         << "implementation " << n << ", density " << density << ", from " << i
                         << " below " << limit;
         }

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "StreamFiles.h"
+#include "inspector/streams/GMpegAudioHeader.h"
 #include "inspector/streams/GStreamScanner.h"
 #include "inspector/streams/StreamExaminer.h"
 
@@ -34,6 +35,55 @@ TEST(StreamScanner, ChunkedFileScanEqualsOneWholeScan)
         EXPECT_EQ(ExamineStream(scratch.Write("random.bin", bytes)), whole) << round;
     }
     EXPECT_GT(recognised, 0);  // the cases are not all trivial
+}
+
+// How many headers, up to MP3_RUN, follow one another from `at`, by the definition.
+int HeadersInARow(const Bytes &bytes, std::size_t at)
+{
+    int count = 0;
+    while (count < GStreamScanner::MP3_RUN && at + 4 <= bytes.size())
+    {
+        const auto header = GMpegAudioHeader::Parse(bytes.data() + at);
+        if (!header)
+            break;
+        ++count;
+        at += std::size_t(header->FrameLength);
+    }
+    return count;
+}
+
+// Every header is an audio event that tells, as the definition does, whether
+// a run starts there and whether a header or the end follows its frame: the
+// search keeps the frames after one candidate for the next, which must not
+// carry a run over into a header the frames do not lead to.
+TEST(StreamScanner, AudioEventsTellTheHeadersThatFollowThem)
+{
+    std::mt19937 random(606);
+    for (int round = 0; round < 6; ++round)
+    {
+        const Bytes bytes = RandomStream(random, 200'000);
+        std::vector<StreamEvent> events;
+        GStreamScanner::FindEvents(bytes.data(), bytes.size(), bytes.size(), 0, events);
+        std::size_t audio = 0;
+        int runs = 0;
+        for (std::size_t at = 0; at + 4 <= bytes.size(); ++at)
+        {
+            const auto header = GMpegAudioHeader::Parse(bytes.data() + at);
+            if (!header)
+                continue;
+            while (audio < events.size() &&
+                   (events[audio].kind != StreamEvent::AUDIO || events[audio].position < std::int64_t(at)))
+                ++audio;
+            ASSERT_LT(audio, events.size()) << "no event for the header at " << at;
+            ASSERT_EQ(events[audio].position, std::int64_t(at));
+            const int inARow = HeadersInARow(bytes, at);
+            EXPECT_EQ(events[audio].startsRun, inARow == GStreamScanner::MP3_RUN) << at;
+            EXPECT_EQ(events[audio].followed, inARow > 1 || at + std::size_t(header->FrameLength) == bytes.size())
+                << at;
+            runs += events[audio].startsRun;
+        }
+        EXPECT_GT(runs, 0) << round;  // the runs are not all broken
+    }
 }
 
 // Short inputs in buffers of their exact size: a read past the end is caught

@@ -91,6 +91,35 @@ TEST(FileReplacer, BackupHoldsTheOldContent)
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a.h", "a.h.orig"}));
 }
 
+TEST(FileReplacer, BackupIsAsPrivateAsTheFile)
+{
+    TempDir dir;
+    mode_t mask = ::umask(022);
+    std::string file = dir.Write("a.h", OldText);
+    std::string other = dir.Write("b.h", OldText);
+    dir.Write("b.h.bak", "an older backup, readable by all");
+    for (const std::string &path : {file, other}) {
+        ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    }
+    ASSERT_EQ(::chmod((other + ".bak").c_str(), 0644), 0);
+    bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(file.c_str(), 1234, 5678), 0);
+    }
+    FileReplacer replacer = Replacer(true);
+    EXPECT_EQ(replacer.Process(file).Outcome, FileOutcome::REPLACED);
+    EXPECT_EQ(replacer.Process(other).Outcome, FileOutcome::REPLACED);
+    ::umask(mask);
+    for (const std::string &path : {file, other}) {
+        EXPECT_EQ(TempDir::Contents(path + ".bak"), OldText);
+        EXPECT_EQ(Stat(path + ".bak").st_mode & 07777, 0600u) << path;
+    }
+    if (root) {
+        EXPECT_EQ(Stat(file + ".bak").st_uid, 1234u);
+        EXPECT_EQ(Stat(file + ".bak").st_gid, 5678u);
+    }
+}
+
 TEST(FileReplacer, BackupThatCannotBeWrittenLeavesTheFile)
 {
     TempDir dir;

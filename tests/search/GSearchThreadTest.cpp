@@ -1,6 +1,8 @@
 // The worker with a real list and window: rows and their columns, status
 // texts, and Stop and Skip at any moment, also while the walk is blocked.
+#include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <random>
 
@@ -10,6 +12,7 @@
 #include "search/GSearchItem.h"
 #include "search/GSearchThread.h"
 #include "search/SearchTestApp.h"
+#include "search/SmbContext.h"
 #include "zul/core/VDirectory.h"
 #include "zul/core/ZulPaths.h"
 #include "zul/gui/GApp.h"
@@ -153,6 +156,33 @@ TEST_F(SearchWorkerTest, StopAndSkipAtRandomMomentsLeaveNothingBehind)
         EXPECT_EQ(list_.Length(), rows) << "a row arrived after Stop, round " << round;
         EXPECT_EQ(window_.Statuses.size(), statuses) << "a status arrived after Stop, round " << round;
     }
+}
+
+// A network whose browse list names a server like its workgroup: the server's
+// address is the workgroup's, which lists the same server again.
+TEST_F(SearchWorkerTest, AContainerThatListsItselfIsWalkedOnce)
+{
+    using Kind = SmbEntry::Kind;
+    const std::map<std::string, std::vector<SmbEntry>> network = {
+        {"smb://", {{Kind::WORKGROUP, "WG", 0}}},
+        {"smb://WG", {{Kind::SERVER, "WG", 0}, {Kind::SERVER, "FS", 0}}},
+        {"smb://FS", {}},
+    };
+    auto listed = std::make_shared<std::atomic<int>>(0);
+    SearchOptions options;
+    options.ListContainer = [network, listed](const std::string &url, std::vector<SmbEntry> &entries) {
+        // Bounded here, so that a walk without end ends all the same.
+        if (++*listed > 50 || !network.contains(url))
+            return false;
+        entries = network.at(url);
+        return true;
+    };
+    auto worker = std::make_unique<GSearchThread>("*", &list_, &window_, SEARCH_SHARES, std::move(options));
+    ASSERT_TRUE(PumpUntil([&] { return Finished(); })) << testing::PrintToString(window_.Statuses);
+    EXPECT_EQ(listed->load(), 3);
+    EXPECT_EQ(std::count(window_.Statuses.begin(), window_.Statuses.end(), "smb://FS"), 1)
+        << testing::PrintToString(window_.Statuses);
+    GSearchThread::Stop(std::move(worker));
 }
 
 // A listing that blocks in FirstEntry until released, like a folder on a

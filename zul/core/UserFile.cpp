@@ -80,12 +80,16 @@ bool WriteAll(int fd, std::string_view content, off_t at)
     return true;
 }
 
-// Writes a flushed copy of content beside target; name is the copy's. 0 or the error.
+// Writes a flushed copy of content, target's old content, beside target; name
+// is the copy's. 0 or the error.
 int WriteCopyBeside(const std::string &target, std::string_view content, std::string &name)
 {
     int fd = CreateBeside(target, name);
     if (fd < 0)
         return LastError();
+    struct stat old;
+    if (::stat(target.c_str(), &old) == 0)
+        TakeOwnership(fd, old);
     bool written = WriteAll(fd, content, 0) && ::fsync(fd) == 0;
     int error = written ? 0 : LastError();
     if (::close(fd) != 0 && !error)
@@ -101,9 +105,8 @@ bool Restore(int fd, std::string_view content)
     return WriteAll(fd, content, 0) && ::ftruncate(fd, off_t(content.size())) == 0 && ::fsync(fd) == 0;
 }
 
-}  // namespace
-
-int WriteUserFile(const std::string &path, const UserFileWriter &write, UserFileLinks links)
+// The new file takes like's owner and permissions, else the old file's.
+int WriteNew(const std::string &path, const UserFileWriter &write, UserFileLinks links, const struct stat *like)
 {
     const std::string target = Target(path, links);
     std::string temporary;
@@ -111,7 +114,9 @@ int WriteUserFile(const std::string &path, const UserFileWriter &write, UserFile
     if (fd < 0)
         return LastError();
     struct stat old;
-    if (::stat(target.c_str(), &old) == 0)
+    if (like)
+        TakeOwnership(fd, *like);
+    else if (::stat(target.c_str(), &old) == 0)
         TakeOwnership(fd, old);
     errno = 0;
     bool written = write(fd, temporary) && ::fsync(fd) == 0;
@@ -125,10 +130,27 @@ int WriteUserFile(const std::string &path, const UserFileWriter &write, UserFile
     return error;
 }
 
+UserFileWriter Writing(std::string_view content)
+{
+    return [content](int fd, const std::string &) { return WriteAll(fd, content, 0); };
+}
+
+}  // namespace
+
+int WriteUserFile(const std::string &path, const UserFileWriter &write, UserFileLinks links)
+{
+    return WriteNew(path, write, links, nullptr);
+}
+
 int WriteUserFile(const std::string &path, std::string_view content, UserFileLinks links)
 {
-    return WriteUserFile(
-        path, [content](int fd, const std::string &) { return WriteAll(fd, content, 0); }, links);
+    return WriteNew(path, Writing(content), links, nullptr);
+}
+
+int WriteUserFileLike(const std::string &path, std::string_view content, const struct stat &like,
+                      UserFileLinks links)
+{
+    return WriteNew(path, Writing(content), links, &like);
 }
 
 int WriteUserFileInPlace(const std::string &path, std::string_view oldContent, std::string_view newContent,

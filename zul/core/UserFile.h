@@ -3,6 +3,8 @@
 // and otherwise the system's error number, with the old file as it was.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,11 @@ int WriteUserFile(const std::string &path, const UserFileWriter &write,
                   UserFileLinks links = UserFileLinks::FOLLOW);
 int WriteUserFile(const std::string &path, std::string_view content,
                   UserFileLinks links = UserFileLinks::FOLLOW);
+// The same for a copy of another file (a backup): the new file takes the
+// owner, group and permissions that like describes, so that the copy is never
+// open to more people than the file it copies.
+int WriteUserFileLike(const std::string &path, std::string_view content, const struct stat &like,
+                      UserFileLinks links);
 
 // For a file that must keep its identity (one with several hard links):
 // oldContent, the file's present content, is first copied to a flushed file

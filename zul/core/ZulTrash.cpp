@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
 
@@ -41,6 +42,18 @@ std::string Absolute(const std::string &path)
     return full;
 }
 
+// The path with its folder resolved (links, "..", "."), so that the mount top is
+// found from the real folder and the recorded path leads back to the file.
+std::string RealFolder(const std::string &path)
+{
+    char *folder = ::realpath(Parent(path).c_str(), nullptr);
+    if (!folder)
+        return path;
+    const std::string real = std::string(std::strcmp(folder, "/") == 0 ? "" : folder) + "/" + BaseName(path);
+    std::free(folder);
+    return real;
+}
+
 std::optional<dev_t> Device(const std::string &path)
 {
     struct stat info;
@@ -49,11 +62,14 @@ std::optional<dev_t> Device(const std::string &path)
     return info.st_dev;
 }
 
+// A folder of the user's trash, made if missing. One that exists must be the
+// user's own: a trash folder another user made (at the top of a shared mount,
+// say) would hand them every file moved into it.
 bool MakeFolder(const std::string &path)
 {
     struct stat info;
     if (::lstat(path.c_str(), &info) == 0)
-        return S_ISDIR(info.st_mode);
+        return S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
     return ::mkdir(path.c_str(), 0700) == 0;
 }
 
@@ -193,7 +209,7 @@ std::optional<std::string> HomeTrashOn(dev_t device)
 
 bool MoveToTrash(const std::string &path)
 {
-    const std::string full = Absolute(path);
+    const std::string full = RealFolder(Absolute(path));
     struct stat info;
     if (full.empty() || ::lstat(full.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
         return false;

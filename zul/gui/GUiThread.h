@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -36,9 +37,11 @@ public:
     {
         if (IsCurrent())
             return fn();
-        auto result = std::make_shared<R>(std::move(fallback));
-        bool done = Call([fn = std::move(fn), result]() mutable { *result = fn(); });
-        return done ? std::move(*result) : R(std::move(*result));
+        auto result = std::make_shared<std::optional<R>>();
+        const bool done = Call([fn = std::move(fn), result]() mutable { result->emplace(fn()); });
+        // An abandoned call may still be running and about to store its
+        // result: the caller must not touch it then.
+        return done ? std::move(**result) : std::move(fallback);
     }
 
     // Queues fn to run on the user interface thread later; never waits.
