@@ -1,5 +1,6 @@
 #include "filters/GdcJpeg.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,8 @@ constexpr long MAX_PIXELS_PER_BYTE = 1024;
 // progressive file needs its coefficients for the whole image), and a file
 // needing more is refused before the surface is allocated.
 constexpr long MEMORY_BEYOND_SURFACE = 64L * 1024 * 1024;
+constexpr std::size_t READ_BUFFER = 65536;
+constexpr JDIMENSION ROWS_PER_CALL = 16;
 
 // Every scan of a progressive file costs a pass over the image, even when
 // its data is a few bytes; encoders write ten or so. A file with more scans
@@ -223,15 +226,23 @@ bool Decode(std::FILE *file, GSurface *surface, GFilterMeter *meter, JpegError &
     // Rows the surface cannot give are decoded into this one and dropped.
     JSAMPARRAY spare = info.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                               info.output_width * JDIMENSION(info.output_components), 1);
+    // Several rows a call: libjpeg then converts a whole group of rows at once.
+    JSAMPROW rows[ROWS_PER_CALL];
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = (*surface)[int(info.output_scanline)];
-        if (!row)
-            row = spare[0];
-        jpeg_read_scanlines(&info, &row, 1);
-        if (cmyk)
-            CmykToBgra(row, info.output_width, info.saw_Adobe_marker);
-        if (meter)
-            meter->SetValue(int(info.output_scanline));
+        const JDIMENSION first = info.output_scanline;
+        const JDIMENSION wanted = std::min<JDIMENSION>(ROWS_PER_CALL, info.output_height - first);
+        for (JDIMENSION n = 0; n < wanted; ++n) {
+            rows[n] = (*surface)[int(first + n)];
+            if (!rows[n])
+                rows[n] = spare[0];
+        }
+        const JDIMENSION got = jpeg_read_scanlines(&info, rows, wanted);
+        for (JDIMENSION n = 0; n < got; ++n) {
+            if (cmyk)
+                CmykToBgra(rows[n], info.output_width, info.saw_Adobe_marker);
+            if (meter)
+                meter->SetValue(int(first + n + 1));
+        }
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
@@ -318,6 +329,8 @@ bool GdcJpeg::ReadSurface(GSurface *surface)
     std::FILE *file = std::fopen(name.c_str(), "rb");
     if (!file)
         return false;
+    // libjpeg asks for 4 KB at a time: a larger buffer saves most of the reads.
+    std::setvbuf(file, nullptr, _IOFBF, READ_BUFFER);
     JpegError error;
     const bool ok = Decode(file, surface, Meter, error, Props);
     std::fclose(file);
