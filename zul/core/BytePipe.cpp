@@ -11,15 +11,11 @@ constexpr std::int64_t kBlockSize = 64 * 1024;
 
 }  // namespace
 
-bool BytePipe::Push(const void *data, std::int64_t size)
+bool BytePipe::AddBlocks(std::size_t count)
 {
-    if (!data || size <= 0)
-        return size == 0;
-    auto *in = static_cast<const std::uint8_t *>(data);
-    std::int64_t room = blocks_.empty() ? 0 : blocks_.back().capacity - blocks_.back().end;
-    // Reserve every new block first, so that running out of memory queues nothing.
+    // Every new block is reserved first, so that running out of memory queues nothing.
     std::deque<Block> fresh;
-    for (std::int64_t needed = size - room; needed > 0; needed -= kBlockSize)
+    for (std::size_t n = 0; n < count; ++n)
     {
         Block block;
         block.bytes.reset(new (std::nothrow) std::uint8_t[kBlockSize]);
@@ -30,9 +26,22 @@ bool BytePipe::Push(const void *data, std::int64_t size)
     }
     for (auto &block : fresh)
         blocks_.push_back(std::move(block));
+    return true;
+}
+
+bool BytePipe::Push(const void *data, std::int64_t size)
+{
+    if (!data || size <= 0)
+        return size == 0;
+    auto *in = static_cast<const std::uint8_t *>(data);
+    const std::int64_t room = blocks_.empty() ? 0 : blocks_.back().capacity - blocks_.back().end;
+    // Most pushes fit the last block and allocate nothing.
+    const auto added = std::size_t(size > room ? (size - room + kBlockSize - 1) / kBlockSize : 0);
+    if (added && !AddBlocks(added))
+        return false;
 
     std::int64_t done = 0;
-    for (auto it = blocks_.end() - std::ptrdiff_t(fresh.size()) - (room > 0 ? 1 : 0); done < size; ++it)
+    for (auto it = blocks_.end() - std::ptrdiff_t(added) - (room > 0 ? 1 : 0); done < size; ++it)
     {
         std::int64_t take = std::min(size - done, it->capacity - it->end);
         std::memcpy(it->bytes.get() + it->end, in + done, size_t(take));

@@ -35,6 +35,8 @@ private:
         std::int64_t end = 0;    // one past the last written byte
     };
 
+    // Appends count empty blocks, or none when memory runs out.
+    bool AddBlocks(std::size_t count);
     std::int64_t Copy(void *data, std::int64_t size, bool take);
 
     std::deque<Block> blocks_;
