@@ -20,8 +20,9 @@ int FuzzReadThenWrite(const char *tag, const std::uint8_t *data, std::size_t siz
     Filter reader;
     if (!reader.Open(input.path, O_READ) || !reader.ReadSurface(&surface))
         return 0;
-    // Small images only: the writer is cheap to check, large ones slow the run.
-    if (std::int64_t(surface.X()) * surface.Y() <= 65536) {
+    // Small images only: they reach every path of the writers, and larger
+    // ones would take most of the run.
+    if (std::int64_t(surface.X()) * surface.Y() <= 1 << 14) {
         Filter writer;
         if (writer.Open(output.path, O_WRITE))
             writer.WriteSurface(&surface);

@@ -44,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     GMemDC surface;
     if (!gif.Open(input.Path(), O_READ) || !gif.ReadSurface(&surface))
         return 0;
-    if (std::int64_t(surface.X()) * surface.Y() <= 1 << 16)
+    // Images of up to 16384 pixels reach every path of the writer (its code
+    // table fills and starts again); larger ones only slow the run.
+    if (std::int64_t(surface.X()) * surface.Y() <= 1 << 14)
         CheckRoundTrip(surface);
     return 0;
 }
