@@ -42,6 +42,12 @@ bool StopAsked()
 
 std::optional<std::string> ExamineStream(const std::string &path)
 {
+    return ExamineStreamIn(path, STREAM_CHUNK_SIZE, StreamEventReader::DefaultWorkers());
+}
+
+std::optional<std::string> ExamineStreamIn(const std::string &path, std::size_t chunkSize,
+                                           std::size_t workers)
+{
     // A pipe would block the open and a device like /dev/zero never ends.
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
@@ -50,7 +56,7 @@ std::optional<std::string> ExamineStream(const std::string &path)
     if (!file.Open(path, O_READ))
         return std::nullopt;
     GStreamScanner scanner;
-    StreamEventReader chunks(path, Id3v2TagLength(file), STREAM_CHUNK_SIZE);
+    StreamEventReader chunks(path, Id3v2TagLength(file), chunkSize, workers);
     while (const auto *events = chunks.Next())
     {
         if (StopAsked())

@@ -20,6 +20,11 @@ inline constexpr std::size_t STREAM_CHUNK_SIZE = 1048580;
 // and returns nothing.
 std::optional<std::string> ExamineStream(const std::string &path);
 
+// ExamineStream reading chunks of chunkSize bytes (more than the scanner's
+// look-ahead) on `workers` threads, or on the caller's alone with none.
+std::optional<std::string> ExamineStreamIn(const std::string &path, std::size_t chunkSize,
+                                           std::size_t workers);
+
 // A stream examiner: the description of the file at path, or nothing when it
 // does not recognise the file.
 using StreamExaminer = std::optional<std::string> (*)(const std::string &path);
