@@ -4,6 +4,7 @@
 #include "app/TarvelFixture.h"
 
 #include "core/TempDir.h"
+#include "gui/WhenShown.h"
 #include "replace/Tmpfs.h"
 
 #include "zul/core/GThread.h"
@@ -17,7 +18,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 #include <deque>
 #include <filesystem>
@@ -293,9 +293,10 @@ TEST_F(ReplaceWindowTest, BrowseFillsTheFolder)
 {
     files.Write("sub/a.txt");
     std::string chosen = files / "sub";
-    QTimer::singleShot(50, [chosen] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    WhenShown(QApplication::activeModalWidget, [chosen](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog)
+            return modal->close(), void();
         // The folder shown is the choice; selecting it by name as well would
         // race with the dialog's listing, which Qt fills on its own thread.
         dialog->setDirectory(QString::fromStdString(chosen));

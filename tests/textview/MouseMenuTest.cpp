@@ -16,9 +16,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include "TextViewTestApp.h"
+#include "gui/WhenShown.h"
 #include "zul/gui/GFont.h"
 
 namespace
@@ -113,10 +113,10 @@ protected:
     {
         std::vector<Entry> seen;
         bool shown = false;
-        QTimer::singleShot(50, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        WhenShown(QApplication::activePopupWidget, [&](QWidget *popup) {
+            auto *menu = qobject_cast<QMenu *>(popup);
             if (!menu)
-                return;
+                return popup->close(), void();
             shown = true;
             seen = EntriesOf(menu);
             if (act)
@@ -386,10 +386,10 @@ TEST_F(MouseMenuTest, CtrlGGoesToADisplayRow)
         SCOPED_TRACE(c.typed);
         view.MoveCaret(c.from, false, false);
         bool asked = false;
-        QTimer::singleShot(50, [&] {
-            auto *input = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        WhenShown(QApplication::activeModalWidget, [&](QWidget *modal) {
+            auto *input = qobject_cast<QInputDialog *>(modal);
             if (!input)
-                return;
+                return modal->close(), void();
             asked = input->labelText() == "Goto line:" && input->windowTitle() == "Text";
             input->setTextValue(c.typed);
             if (c.accept)
