@@ -6,6 +6,7 @@
 
 #include "inspector/FileExaminer.h"
 #include "inspector/GPreview.h"
+#include "replace/GSearchReplace.h"
 #include "textview/GTextView.h"
 #include "thumbs/GThumbView.h"
 
@@ -75,8 +76,9 @@ Tarvel::~Tarvel()
     Examiner.reset();
     // A search still running writes into the result list, which goes with the window.
     GSearchThread::Stop(std::move(SearchWorker));
-    // A replacement stops after the file it is writing, before its page goes.
-    ReplaceWorker.reset();
+    // A replacement stops after the file it is writing; the window does not
+    // wait for a slow one, which no longer reaches its page.
+    GThread::Release(std::move(ReplaceWorker), GSearchReplace::StopWaitMs);
     SetPulse(-1);
     WriteSettings();
     // The class object outlives the application; the icon's pixmaps must not.

@@ -1,6 +1,7 @@
 #include "app/KestApp.h"
 #include "app/Tarvel.h"
 
+#include "replace/GSearchReplace.h"
 #include "zul/gui/GdcDevice.h"
 
 #include "zul/core/GThread.h"
@@ -27,8 +28,11 @@ int main(int argc, char **argv)
     }
     // A worker still busy (a network open, a large image) would run into the
     // static objects that a normal exit destroys; the settings are written by
-    // now, so leave without destroying them.
-    if (!GThread::WaitForAllBodies(WorkersGraceMs))
-        std::_Exit(0);
+    // now, so leave without destroying them. A replacement still writing a
+    // file is waited for, however long it takes: the window is gone already,
+    // and ending it would leave the file half written.
+    while (!GThread::WaitForAllBodies(WorkersGraceMs))
+        if (!GSearchReplace::Running())
+            std::_Exit(0);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "zul/gui/ResourceIds.h"
 #include "zul/gui/ZulMsg.h"
 
+#include <atomic>
 #include <system_error>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace
 {
 
 const char *const Title = "Text Search/Replace";
+
+std::atomic<int> running{0};
 
 std::string Reason(int error)
 {
@@ -32,7 +35,20 @@ std::string Progress(std::size_t index, std::size_t count)
 
 GSearchReplace::GSearchReplace(GView *page) : Page(page)
 {
-    Run(true);
+    ++running;
+    if (!Run(true))
+        --running;
+}
+
+int GSearchReplace::Running()
+{
+    return running.load();
+}
+
+void GSearchReplace::DropOwner()
+{
+    std::lock_guard lock(pageMutex_);
+    Page = nullptr;
 }
 
 GSearchReplace::~GSearchReplace()
@@ -42,17 +58,20 @@ GSearchReplace::~GSearchReplace()
 
 int GSearchReplace::Main()
 {
-    if (!Page)
-        return 0;
+    struct Ends
+    {
+        ~Ends() { --running; }
+    } ends;
     Status("Initializing...");
-    ReadParameters();
+    if (!ReadParameters())
+        return 0;
     TokenParser tokens(Masks, " ,;");
     std::vector<std::string> masks;
     for (int i = 0; i < tokens.Length(); ++i)
         masks.push_back(tokens[i]);
     if (!ValidStr(Find) || !ValidStr(Replace) || !ValidStr(Folder) || masks.empty())
     {
-        ZulMsg(Page, "Please fill out all the parameters for the search/replace.", Title, MB_OK);
+        Message("Please fill out all the parameters for the search/replace.");
         Finish();
         return 0;
     }
@@ -61,7 +80,7 @@ int GSearchReplace::Main()
     std::vector<std::string> files;
     if (!ZulRecursiveFileSearch(Folder, masks, files, true) || files.empty())
     {
-        ZulMsg(Page, "No files matched the criteria.", Title, MB_OK);
+        Message("No files matched the criteria.");
         Finish();
         return 0;
     }
@@ -76,8 +95,11 @@ int GSearchReplace::Main()
     return 0;
 }
 
-void GSearchReplace::ReadParameters()
+bool GSearchReplace::ReadParameters()
 {
+    std::lock_guard lock(pageMutex_);
+    if (!Page)
+        return false;
     Find = Page->GetCtrlName(IDC_REPLACE_FIND).value_or("");
     Replace = Page->GetCtrlName(IDC_REPLACE_WITH).value_or("");
     WholeWords = Page->GetCtrlValue(IDC_REPLACE_WHOLE_WORDS) != 0;
@@ -86,11 +108,21 @@ void GSearchReplace::ReadParameters()
     Masks = Page->GetCtrlName(IDC_REPLACE_MASKS).value_or("");
     MakeBackups = Page->GetCtrlValue(IDC_REPLACE_BACKUP) != 0;
     BackupExt = Page->GetCtrlName(IDC_REPLACE_BACKUP_EXT).value_or("");
+    return true;
 }
 
 void GSearchReplace::Status(const std::string &text)
 {
-    Page->SetCtrlName(IDC_REPLACE_STATUS, text.c_str());
+    std::lock_guard lock(pageMutex_);
+    if (Page)
+        Page->SetCtrlName(IDC_REPLACE_STATUS, text.c_str());
+}
+
+void GSearchReplace::Message(const std::string &text)
+{
+    std::lock_guard lock(pageMutex_);
+    if (Page)
+        ZulMsg(Page, "%s", Title, MB_OK, text.c_str());
 }
 
 bool GSearchReplace::ProcessFile(FileReplacer &replacer, const std::string &path)
@@ -120,11 +152,15 @@ bool GSearchReplace::ProcessFile(FileReplacer &replacer, const std::string &path
 
 bool GSearchReplace::KeepGoing(const char *format, const std::string &path)
 {
-    return ZulMsg(Page, format, Title, MB_YESNO, path.c_str()) == IDYES;
+    std::lock_guard lock(pageMutex_);
+    return Page && ZulMsg(Page, format, Title, MB_YESNO, path.c_str()) == IDYES;
 }
 
 void GSearchReplace::WriteFailed(const std::string &path, const FileResult &result)
 {
+    std::lock_guard lock(pageMutex_);
+    if (!Page)
+        return;
     if (result.KeptCopy.empty())
         ZulMsg(Page, "Couldn't write '%s': %s.\nThe file is unchanged.", Title, MB_OK, path.c_str(),
                Reason(result.Error).c_str());
@@ -140,6 +176,9 @@ void GSearchReplace::Finish()
         status += " (1 file holding a zero byte was left unchanged)";
     else if (zeroByteFiles_ > 1)
         status += " (" + std::to_string(zeroByteFiles_) + " files holding a zero byte were left unchanged)";
-    Status(status);
+    std::lock_guard lock(pageMutex_);
+    if (!Page)
+        return;
+    Page->SetCtrlName(IDC_REPLACE_STATUS, status.c_str());
     Page->SetCtrlEnabled(IDC_REPLACE_START, true);
 }

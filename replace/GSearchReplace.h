@@ -5,6 +5,7 @@
 
 #include "zul/core/GThread.h"
 
+#include <mutex>
 #include <string>
 
 class FileReplacer;
@@ -16,9 +17,17 @@ class GSearchReplace final : public GThread
 public:
     // Starts the run at once. The starter owns the worker and disables the
     // start button before; the run enables it again when it ends. Deleting the
-    // worker asks it to stop after the current file and waits for it.
+    // worker asks it to stop after the current file and waits for it; an
+    // owner that is going releases it instead (GThread::Release), and the run
+    // then finishes its file on its own.
     explicit GSearchReplace(GView *page);
     ~GSearchReplace() override;
+
+    // How long a going owner waits for the run to stop.
+    static constexpr int StopWaitMs = 50;
+    // Runs whose body has not returned, released ones included: a process
+    // that ends waits for them, so that no file is left half written.
+    static int Running();
 
     // Copies of the page's controls, taken when the run starts.
     GView *Page;
@@ -33,10 +42,13 @@ public:
 
 protected:
     int Main() override;
+    void DropOwner() override;
 
 private:
-    void ReadParameters();
+    // False when the page was dropped before the run could read it.
+    bool ReadParameters();
     void Status(const std::string &text);
+    void Message(const std::string &text);
     // Processes one file; false ends the run.
     bool ProcessFile(FileReplacer &replacer, const std::string &path);
     // Asks whether to go on after a file that was passed over.
@@ -46,4 +58,5 @@ private:
     void Finish();
 
     int zeroByteFiles_ = 0;
+    std::mutex pageMutex_;  // held while the page is used; Page is null once dropped
 };

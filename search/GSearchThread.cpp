@@ -45,16 +45,10 @@ int GSearchThread::Alive()
 
 void GSearchThread::Stop(std::unique_ptr<GSearchThread> worker)
 {
-    if (!worker)
-        return;
-    // Asked first, so that a hand-over in progress gives up at once.
-    worker->Terminate(0);
-    worker->Detach();
-    if (!worker->Terminate(StopWaitMs))
-        worker.release()->Abandon();
+    Release(std::move(worker), StopWaitMs);
 }
 
-void GSearchThread::Detach()
+void GSearchThread::DropOwner()
 {
     std::lock_guard lock(uiMutex_);
     results_ = nullptr;

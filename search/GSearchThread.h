@@ -84,7 +84,7 @@ protected:
 private:
     void SearchLocalDisks();
     // Cuts the worker off from the list and the window.
-    void Detach();
+    void DropOwner() override;
     std::unique_ptr<VDirectory> NewListing(const std::string &folder);
 
     NamePattern pattern_;

@@ -31,9 +31,16 @@ public:
             *gone_ = true;
     }
     std::atomic<int> steps{0};
+    // Set when the owner was dropped, and whether a stop was asked by then.
+    std::atomic<bool> dropped{false}, stopAskedFirst{false};
 
 protected:
     int Main() override { return body_(*this); }
+    void DropOwner() override
+    {
+        stopAskedFirst = StopRequested();
+        dropped = true;
+    }
 
 private:
     std::function<int(TestThread &)> body_;
@@ -207,6 +214,31 @@ TEST(GThread, WaitForAllBodiesWaitsForAnAbandonedBodyToEnd)
     release = true;
     EXPECT_TRUE(GThread::WaitForAllBodies(60000));
     EXPECT_TRUE(gone);
+}
+
+TEST(GThread, ReleaseStopsAWorkerThatListensBeforeItReturns)
+{
+    std::atomic<bool> gone{false};
+    auto thread = std::make_unique<TestThread>(Worker, &gone);
+    ASSERT_TRUE(thread->Run(true));
+    GThread::Release(std::move(thread), 60000);
+    EXPECT_TRUE(gone);
+}
+
+TEST(GThread, ReleaseDropsTheOwnerAfterAskingAndLeavesABusyBodyToEnd)
+{
+    std::atomic<bool> gone{false};
+    std::atomic<bool> release{false};
+    auto thread = std::make_unique<TestThread>(StuckUntil(release), &gone);
+    TestThread *busy = thread.get();
+    ASSERT_TRUE(thread->Run(true));
+    GThread::Release(std::move(thread), 5);
+    // Still running, so still there: its body has not returned.
+    EXPECT_TRUE(busy->dropped);
+    EXPECT_TRUE(busy->stopAskedFirst);
+    EXPECT_FALSE(gone);
+    release = true;
+    EXPECT_TRUE(WaitUntil([&] { return gone.load(); }));
 }
 
 TEST(GThread, AbandoningAFinishedOrUnstartedThreadDeletesItAtOnce)

@@ -5,6 +5,7 @@
 
 #include "core/TempDir.h"
 #include "gui/WhenShown.h"
+#include "replace/GSearchReplace.h"
 #include "replace/Tmpfs.h"
 
 #include "zul/core/GThread.h"
@@ -18,6 +19,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 
 #include <deque>
 #include <filesystem>
@@ -275,7 +277,13 @@ TEST_F(ReplaceWindowTest, ClosingTheWindowDuringARunLeavesNoFileHalfWritten)
     timer.start();
     while (Status().find(" of ") == std::string::npos && timer.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The window goes at once; the run finishes the file it is writing on its own.
     Close();
+    QElapsedTimer finishing;
+    finishing.start();
+    while (GSearchReplace::Running() > 0 && finishing.elapsed() < 60000)
+        QThread::msleep(5);
+    ASSERT_EQ(GSearchReplace::Running(), 0);
     int changed = 0;
     for (const auto &entry : fs::directory_iterator(files.Path())) {
         std::string name = entry.path().filename().string();

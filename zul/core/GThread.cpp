@@ -195,6 +195,17 @@ void GThread::Abandon()
     delete this;
 }
 
+void GThread::Release(std::unique_ptr<GThread> worker, int waitMs)
+{
+    if (!worker)
+        return;
+    // Asked first, so that a call to the user interface in progress gives up at once.
+    worker->Terminate(0);
+    worker->DropOwner();
+    if (!worker->Terminate(waitMs))
+        worker.release()->Abandon();
+}
+
 void GThread::JoinIfExited()
 {
     std::thread finished;

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -40,6 +41,11 @@ public:
     // deletes it when the body returns (at once if it already has). The
     // caller must forget the pointer.
     void Abandon();
+    // For an owner that is going, from the user interface thread: asks the
+    // worker to stop, lets it drop its pointers to the owner (DropOwner),
+    // waits at most waitMs, and abandons one still busy, which then ends on
+    // its own. The user interface never waits longer than that.
+    static void Release(std::unique_ptr<GThread> worker, int waitMs);
 
     // Call before Run: the object deletes itself when Main returns.
     void DeleteOnExit(bool on);
@@ -74,6 +80,9 @@ public:
 
 protected:
     virtual int Main() = 0;
+    // Called by Release after the stop was asked: the body must not reach
+    // the owner's objects once this returns.
+    virtual void DropOwner() {}
 
 private:
     enum class State
