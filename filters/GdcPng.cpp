@@ -38,14 +38,7 @@ struct GdcPng::Reader
     std::unique_ptr<std::uint8_t[]> in = NewBytes(INFLATE_BUFFER);
     std::unique_ptr<std::uint8_t[]> out = NewBytes(INFLATED_BUFFER);
 
-    Reader()
-    {
-        status = inflateInit(&stream);
-        // Reading ends at the last row, whatever the stream's check says, so
-        // computing the check is work for nothing.
-        if (status == Z_OK)
-            inflateValidate(&stream, 0);
-    }
+    Reader() { status = inflateInit(&stream); }
     ~Reader() { inflateEnd(&stream); }
 };
 

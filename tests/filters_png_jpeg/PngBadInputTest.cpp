@@ -1,8 +1,10 @@
 // Damaged and hostile PNG files end in false (or a partly filled surface),
 // never in a crash, a hang or an allocation the file cannot justify.
+#include <cstdint>
 #include <random>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "filters/GdcJpeg.h"
 #include "filters/GdcPng.h"
@@ -60,6 +62,20 @@ std::vector<std::uint8_t> CorruptStream()
     std::vector<std::uint8_t> stream = Zlib(RawRows());
     for (std::size_t i = 4; i < stream.size(); i += 3)
         stream[i] ^= 0xA5;
+    return FileWith(IhdrData(WIDTH, HEIGHT, 8, 0), stream);
+}
+
+// The rows in one stored (uncompressed) deflate block, with one byte changed
+// at offset `at` of the stream after its check was computed: the stream stays
+// well formed, and only the check at its end tells.
+std::vector<std::uint8_t> ChangedAfterTheCheck(std::size_t at)
+{
+    const std::vector<std::uint8_t> raw = RawRows();
+    uLongf size = compressBound(uLong(raw.size()));
+    std::vector<std::uint8_t> stream(size);
+    compress2(stream.data(), &size, raw.data(), uLong(raw.size()), 0);
+    stream.resize(size);
+    stream[at < stream.size() ? at : stream.size() - 1] ^= 0x01;
     return FileWith(IhdrData(WIDTH, HEIGHT, 8, 0), stream);
 }
 
@@ -135,6 +151,9 @@ std::vector<BadCase> BadCases()
         {"BadDepthForRgb", FileWith(IhdrData(WIDTH, HEIGHT, 4, 2), Zlib(RawRows())), false, -1},
         {"UnknownColourType", FileWith(IhdrData(WIDTH, HEIGHT, 8, 5), Zlib(RawRows())), false, -1},
         {"CorruptStream", CorruptStream(), false, 0},
+        // Zlib header, block header, length and its complement, then the rows.
+        {"PixelChangedAfterTheCheck", ChangedAfterTheCheck(7 + 1 + 3), false, 0},
+        {"WrongCheck", ChangedAfterTheCheck(SIZE_MAX), false, 0},
         {"StreamEndsEarly", FileWith(IhdrData(WIDTH, HEIGHT, 8, 0), Zlib(RawRows(2))), false, 2},
         {"StreamCutWithoutEnd", FileWith(IhdrData(WIDTH, HEIGHT, 8, 0), Cut(Zlib(RawRows()), 12)), false, 0},
         // The image is whole: shown, as other decoders do.
