@@ -297,6 +297,31 @@ TEST_F(ReplaceWindowTest, ClosingTheWindowDuringARunLeavesNoFileHalfWritten)
     EXPECT_LT(changed, 200) << "the run stopped early";
 }
 
+// The run's question is queued when the window is closed: the window goes
+// under the question's box, and the run ends without an answer.
+TEST_F(ReplaceWindowTest, ClosingTheWindowWithAQuestionQueued)
+{
+    for (const char *name : {"1.txt", "2.txt"}) {
+        files.Write(name, "old");
+        fs::create_directory(files / (std::string(name) + ".bak"));
+    }
+    Fill("old", "new");
+    page->SetCtrlValue(IDC_REPLACE_BACKUP, 1);
+    StartButton()->click();
+    QElapsedTimer timer;
+    timer.start();
+    while (Status().find(" of ") == std::string::npos && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Not running the loop: the run asks about the first file and waits.
+    QThread::msleep(300);
+    Close();
+    timer.restart();
+    while (GSearchReplace::Running() > 0 && timer.elapsed() < 60000)
+        QThread::msleep(5);
+    ASSERT_EQ(GSearchReplace::Running(), 0);
+    EXPECT_EQ(TempDir::Contents(files / "2.txt"), "old");
+}
+
 TEST_F(ReplaceWindowTest, BrowseFillsTheFolder)
 {
     files.Write("sub/a.txt");

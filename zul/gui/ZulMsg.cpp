@@ -5,6 +5,7 @@
 #include <string>
 
 #include <QMessageBox>
+#include <QPointer>
 
 #include "zul/gui/GUiThread.h"
 #include "zul/gui/GView.h"
@@ -40,10 +41,14 @@ int ZulMsg(GView *parent, const char *format, const char *title, int type, ...)
     return GUiThread::Get([parent = parent ? parent->Handle() : nullptr, text, t = std::string(title ? title : ""),
                            type] {
         bool question = type == MB_YESNO;
-        QMessageBox box(question ? QMessageBox::Question : QMessageBox::Information, QString::fromStdString(t),
-                        QString::fromStdString(text),
-                        question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
-        int answer = box.exec();
+        // On the heap: a window closed while the box is up takes its child
+        // box with it, which then must not be destroyed a second time.
+        QPointer<QMessageBox> box =
+            new QMessageBox(question ? QMessageBox::Question : QMessageBox::Information, QString::fromStdString(t),
+                            QString::fromStdString(text),
+                            question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+        int answer = box->exec();
+        delete box.data();
         if (!question)
             return IDOK;
         return answer == QMessageBox::Yes ? IDYES : IDNO;
