@@ -93,6 +93,26 @@ protected:
 
     std::string Status() { return page->GetCtrlName(IDC_REPLACE_STATUS).value_or("?"); }
 
+    // Presses start and runs the loop until the run works on its files.
+    void StartUntilTheFirstFile()
+    {
+        StartButton()->click();
+        QElapsedTimer timer;
+        timer.start();
+        while (Status().find(" of ") == std::string::npos && timer.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    // Waits for runs that their window released to end on their own.
+    static bool ReleasedRunsEnded()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (GSearchReplace::Running() > 0 && timer.elapsed() < 60000)
+            QThread::msleep(5);
+        return GSearchReplace::Running() == 0;
+    }
+
     Tarvel *window = nullptr;
     GTabPage *page = nullptr;
     TempDir files;
@@ -272,18 +292,10 @@ TEST_F(ReplaceWindowTest, ClosingTheWindowDuringARunLeavesNoFileHalfWritten)
         files.Write("f" + std::to_string(i) + ".txt", old);
     Fill("old", "new");
     page->SetCtrlValue(IDC_REPLACE_BACKUP, 0);
-    StartButton()->click();
-    QElapsedTimer timer;
-    timer.start();
-    while (Status().find(" of ") == std::string::npos && timer.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    StartUntilTheFirstFile();
     // The window goes at once; the run finishes the file it is writing on its own.
     Close();
-    QElapsedTimer finishing;
-    finishing.start();
-    while (GSearchReplace::Running() > 0 && finishing.elapsed() < 60000)
-        QThread::msleep(5);
-    ASSERT_EQ(GSearchReplace::Running(), 0);
+    ASSERT_TRUE(ReleasedRunsEnded());
     int changed = 0;
     for (const auto &entry : fs::directory_iterator(files.Path())) {
         std::string name = entry.path().filename().string();
@@ -307,18 +319,11 @@ TEST_F(ReplaceWindowTest, ClosingTheWindowWithAQuestionQueued)
     }
     Fill("old", "new");
     page->SetCtrlValue(IDC_REPLACE_BACKUP, 1);
-    StartButton()->click();
-    QElapsedTimer timer;
-    timer.start();
-    while (Status().find(" of ") == std::string::npos && timer.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    StartUntilTheFirstFile();
     // Not running the loop: the run asks about the first file and waits.
     QThread::msleep(300);
     Close();
-    timer.restart();
-    while (GSearchReplace::Running() > 0 && timer.elapsed() < 60000)
-        QThread::msleep(5);
-    ASSERT_EQ(GSearchReplace::Running(), 0);
+    ASSERT_TRUE(ReleasedRunsEnded());
     EXPECT_EQ(TempDir::Contents(files / "2.txt"), "old");
 }
 
