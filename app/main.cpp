@@ -26,13 +26,13 @@ int main(int argc, char **argv)
         app.OnCmdLine(app.Arguments());
         app.Run(true);
     }
-    // A worker still busy (a network open, a large image) would run into the
-    // static objects that a normal exit destroys; the settings are written by
-    // now, so leave without destroying them. A replacement still writing a
-    // file is waited for, however long it takes: the window is gone already,
-    // and ending it would leave the file half written.
-    while (!GThread::WaitForAllBodies(WorkersGraceMs))
-        if (!GSearchReplace::Running())
-            std::_Exit(0);
+    // A replacement still writing a file (the window asked it to stop when
+    // it went) is waited for, however long it takes: ending it would leave
+    // the file half written. A worker still busy otherwise (a network open, a large
+    // image) would run into the static objects that a normal exit destroys;
+    // the settings are written by now, so leave without destroying them.
+    GSearchReplace::WaitForWrites();
+    if (!GThread::WaitForAllBodies(WorkersGraceMs))
+        std::_Exit(0);
     return 0;
 }

@@ -9,7 +9,7 @@
 #include "zul/gui/ResourceIds.h"
 #include "zul/gui/ZulMsg.h"
 
-#include <atomic>
+#include <condition_variable>
 #include <system_error>
 #include <vector>
 
@@ -18,7 +18,39 @@ namespace
 
 const char *const Title = "Text Search/Replace";
 
-std::atomic<int> running{0};
+// The files runs are writing, so that the end of the process can wait for them.
+struct FileWrites
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    int active = 0;
+} writes;
+
+// Holds a place for writing one file, unless the run was asked to stop:
+// taken under the lock, so that a wait for the writes that starts after the
+// stop was asked sees every file that is still to be finished.
+class WriteSlot
+{
+public:
+    explicit WriteSlot(const GThread &run)
+    {
+        std::lock_guard lock(writes.mutex);
+        held_ = !run.StopRequested();
+        writes.active += held_;
+    }
+    ~WriteSlot()
+    {
+        if (!held_)
+            return;
+        std::lock_guard lock(writes.mutex);
+        --writes.active;
+        writes.ended.notify_all();
+    }
+    explicit operator bool() const { return held_; }
+
+private:
+    bool held_;
+};
 
 std::string Reason(int error)
 {
@@ -35,14 +67,13 @@ std::string Progress(std::size_t index, std::size_t count)
 
 GSearchReplace::GSearchReplace(GView *page) : Page(page)
 {
-    ++running;
-    if (!Run(true))
-        --running;
+    Run(true);
 }
 
-int GSearchReplace::Running()
+void GSearchReplace::WaitForWrites()
 {
-    return running.load();
+    std::unique_lock lock(writes.mutex);
+    writes.ended.wait(lock, [] { return writes.active == 0; });
 }
 
 void GSearchReplace::DropOwner()
@@ -58,10 +89,6 @@ GSearchReplace::~GSearchReplace()
 
 int GSearchReplace::Main()
 {
-    struct Ends
-    {
-        ~Ends() { --running; }
-    } ends;
     Status("Initializing...");
     if (!ReadParameters())
         return 0;
@@ -88,7 +115,8 @@ int GSearchReplace::Main()
     for (std::size_t i = 0; i < files.size() && !StopRequested(); ++i)
     {
         Status(Progress(i, files.size()));
-        if (!ProcessFile(replacer, files[i]))
+        const WriteSlot slot(*this);
+        if (!slot || !ProcessFile(replacer, files[i]))
             break;
     }
     Finish();

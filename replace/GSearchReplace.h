@@ -25,9 +25,10 @@ public:
 
     // How long a going owner waits for the run to stop.
     static constexpr int StopWaitMs = 50;
-    // Runs whose body has not returned, released ones included: a process
-    // that ends waits for them, so that no file is left half written.
-    static int Running();
+    // For the end of the process, once every run was asked to stop: waits
+    // until none is writing a file, however long that takes, so that no file
+    // is left half written. A run asked to stop starts no other file.
+    static void WaitForWrites();
 
     // Copies of the page's controls, taken when the run starts.
     GView *Page;

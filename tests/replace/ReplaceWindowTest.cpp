@@ -23,6 +23,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -104,14 +105,8 @@ protected:
     }
 
     // Waits for runs that their window released to end on their own.
-    static bool ReleasedRunsEnded()
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (GSearchReplace::Running() > 0 && timer.elapsed() < 60000)
-            QThread::msleep(5);
-        return GSearchReplace::Running() == 0;
-    }
+    static bool ReleasedRunsEnded() { return GThread::WaitForAllBodies(60000); }
+    void CloseDuringARunAndWait(const std::function<bool()> &writesEnded);
 
     Tarvel *window = nullptr;
     GTabPage *page = nullptr;
@@ -284,7 +279,9 @@ TEST_F(ReplaceWindowTest, SecondPressDuringARunStartsNothing)
     EXPECT_EQ(TempDir::Contents(files / "f49.txt"), "new");
 }
 
-TEST_F(ReplaceWindowTest, ClosingTheWindowDuringARunLeavesNoFileHalfWritten)
+// Closes the window while a run writes 200 files, then waits for the writes
+// as given: every file is then whole, old or new, and the run stopped early.
+void ReplaceWindowTest::CloseDuringARunAndWait(const std::function<bool()> &writesEnded)
 {
     const std::string old = std::string(200000, 'x') + " old";
     const std::string replaced = std::string(200000, 'x') + " new";
@@ -295,7 +292,7 @@ TEST_F(ReplaceWindowTest, ClosingTheWindowDuringARunLeavesNoFileHalfWritten)
     StartUntilTheFirstFile();
     // The window goes at once; the run finishes the file it is writing on its own.
     Close();
-    ASSERT_TRUE(ReleasedRunsEnded());
+    ASSERT_TRUE(writesEnded());
     int changed = 0;
     for (const auto &entry : fs::directory_iterator(files.Path())) {
         std::string name = entry.path().filename().string();
@@ -307,6 +304,21 @@ TEST_F(ReplaceWindowTest, ClosingTheWindowDuringARunLeavesNoFileHalfWritten)
     EXPECT_EQ(std::distance(fs::directory_iterator(files.Path()), fs::directory_iterator()), 200)
         << "no temporary file is left";
     EXPECT_LT(changed, 200) << "the run stopped early";
+}
+
+TEST_F(ReplaceWindowTest, ClosingTheWindowDuringARunLeavesNoFileHalfWritten)
+{
+    CloseDuringARunAndWait(ReleasedRunsEnded);
+}
+
+// As the end of the process does: the run may still be going, but no file is
+// being written and none will be.
+TEST_F(ReplaceWindowTest, EndingTheProcessWaitsForTheFileBeingWritten)
+{
+    CloseDuringARunAndWait([] {
+        GSearchReplace::WaitForWrites();
+        return true;
+    });
 }
 
 // The run's question is queued when the window is closed: the window goes
