@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include "filters/Adler32.h"
 #include "filters/PngRowFormat.h"
 #include "filters/PngUnfilter.h"
 
@@ -38,8 +39,32 @@ struct GdcPng::Reader
     std::unique_ptr<std::uint8_t[]> in = NewBytes(INFLATE_BUFFER);
     std::unique_ptr<std::uint8_t[]> out = NewBytes(INFLATED_BUFFER);
 
-    Reader() { status = inflateInit(&stream); }
+    std::uint32_t check = 1;   // the Adler-32 of what was inflated so far
+    std::uint32_t lastIn = 0;  // the last four bytes inflate took: the stream's check once it ends
+
+    Reader()
+    {
+        status = inflateInit(&stream);
+        // The stream's check is computed here instead, several times faster.
+        if (status == Z_OK)
+            inflateValidate(&stream, 0);
+    }
     ~Reader() { inflateEnd(&stream); }
+
+    // inflate, ending in Z_DATA_ERROR as zlib's own check would when the
+    // stream's check differs from what was inflated.
+    int Inflate()
+    {
+        const Bytef *in = stream.next_in, *out = stream.next_out;
+        int result = inflate(&stream, Z_SYNC_FLUSH);
+        const auto took = std::size_t(stream.next_in - in);
+        for (const Bytef *byte = stream.next_in - std::min<std::size_t>(took, 4); byte < stream.next_in; ++byte)
+            lastIn = lastIn << 8 | *byte;
+        check = Adler32(check, out, std::size_t(stream.next_out - out));
+        if (result == Z_STREAM_END && check != lastIn)
+            result = Z_DATA_ERROR;
+        return result;
+    }
 };
 
 struct GdcPng::Writer
@@ -183,7 +208,7 @@ bool GdcPng::ReadImageData(Reader &reader, std::uint32_t length)
         while (reader.status == Z_OK && (z.avail_in > 0 || filled)) {
             z.next_out = reader.out.get();
             z.avail_out = INFLATED_BUFFER;
-            reader.status = inflate(&z, Z_SYNC_FLUSH);
+            reader.status = reader.Inflate();
             const std::size_t produced = INFLATED_BUFFER - z.avail_out;
             filled = z.avail_out == 0;
             if (reader.status == Z_OK || reader.status == Z_STREAM_END)
