@@ -9,6 +9,7 @@
 #include <string>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "filters/Rgb565.h"
 
@@ -29,6 +30,7 @@ constexpr long MAX_PIXELS_PER_BYTE = 1024;
 // progressive file needs its coefficients for the whole image), and a file
 // needing more is refused before the surface is allocated.
 constexpr long MEMORY_BEYOND_SURFACE = 64L * 1024 * 1024;
+// libjpeg's own stdio source reads 4 KB at a time.
 constexpr std::size_t READ_BUFFER = 65536;
 constexpr JDIMENSION ROWS_PER_CALL = 16;
 
@@ -67,6 +69,77 @@ jpeg_error_mgr *InitError(JpegError &error)
     error.manager.output_message = KeepMessage;
     error.message[0] = 0;
     return &error.manager;
+}
+
+// The file's bytes for libjpeg. Unlike libjpeg's stdio source it stops
+// reading once the file has ended: from then on libjpeg gets an end-of-image
+// marker, and a marker whose length runs past the end is skipped at once, not
+// two made-up bytes a call (a damaged 60-byte file took 28,000 reads).
+struct FileSource
+{
+    jpeg_source_mgr manager;
+    std::FILE *file;
+    bool ended;
+    JOCTET buffer[READ_BUFFER];
+};
+
+const JOCTET END_OF_IMAGE[2] = {0xFF, JPEG_EOI};
+
+void GiveEndOfImage(FileSource &source)
+{
+    source.manager.next_input_byte = END_OF_IMAGE;
+    source.manager.bytes_in_buffer = sizeof END_OF_IMAGE;
+}
+
+boolean FillBuffer(j_decompress_ptr info)
+{
+    FileSource &source = *reinterpret_cast<FileSource *>(info->src);
+    const std::size_t got = source.ended ? 0 : std::fread(source.buffer, 1, READ_BUFFER, source.file);
+    if (got > 0) {
+        source.manager.next_input_byte = source.buffer;
+        source.manager.bytes_in_buffer = got;
+        return TRUE;
+    }
+    if (!source.ended)
+        WARNMS(info, JWRN_JPEG_EOF);
+    source.ended = true;
+    GiveEndOfImage(source);
+    return TRUE;
+}
+
+void SkipBytes(j_decompress_ptr info, long count)
+{
+    FileSource &source = *reinterpret_cast<FileSource *>(info->src);
+    while (count > long(source.manager.bytes_in_buffer)) {
+        if (source.ended) {  // the rest lies past the end of the file
+            GiveEndOfImage(source);
+            return;
+        }
+        count -= long(source.manager.bytes_in_buffer);
+        FillBuffer(info);
+    }
+    if (count > 0) {
+        source.manager.next_input_byte += count;
+        source.manager.bytes_in_buffer -= std::size_t(count);
+    }
+}
+
+void NoSourceWork(j_decompress_ptr) {}
+
+void SetSource(jpeg_decompress_struct &info, std::FILE *file)
+{
+    void *memory = info.mem->alloc_small(reinterpret_cast<j_common_ptr>(&info), JPOOL_PERMANENT, sizeof(FileSource));
+    FileSource *source = new (memory) FileSource;
+    source->manager.init_source = NoSourceWork;
+    source->manager.fill_input_buffer = FillBuffer;
+    source->manager.skip_input_data = SkipBytes;
+    source->manager.resync_to_restart = jpeg_resync_to_restart;
+    source->manager.term_source = NoSourceWork;
+    source->manager.bytes_in_buffer = 0;
+    source->manager.next_input_byte = nullptr;
+    source->file = file;
+    source->ended = false;
+    info.src = &source->manager;
 }
 
 long FileSize(std::FILE *file)
@@ -197,7 +270,7 @@ bool Decode(std::FILE *file, GSurface *surface, GFilterMeter *meter, JpegError &
     }
     jpeg_create_decompress(&info);
     const long fileSize = FileSize(file);
-    jpeg_stdio_src(&info, file);
+    SetSource(info, file);
     jpeg_read_header(&info, TRUE);
     int fit = 0;
     props.Get(FILTER_PROP_FIT, fit);
@@ -329,8 +402,6 @@ bool GdcJpeg::ReadSurface(GSurface *surface)
     std::FILE *file = std::fopen(name.c_str(), "rb");
     if (!file)
         return false;
-    // libjpeg asks for 4 KB at a time: a larger buffer saves most of the reads.
-    std::setvbuf(file, nullptr, _IOFBF, READ_BUFFER);
     JpegError error;
     const bool ok = Decode(file, surface, Meter, error, Props);
     std::fclose(file);

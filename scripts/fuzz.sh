@@ -31,6 +31,9 @@ for name in "${targets[@]}"; do
   kept="$top/tests/fuzz/$name"
   work="$build/corpus/$name"
   mkdir -p "$kept/found" "$work"
+  # 8 KB inputs reach every part of the formats (a GIF's code table fills in
+  # 6 KB). Without a limit libFuzzer raises its own toward the photos in
+  # tests/data, and GIF runs then take four times as long for no new code.
   # A finding ends a run; the target runs again for the rest of its time,
   # so a busy machine's stalls (taken for hangs) do not end it early.
   runs=0 findings=0 status=0
@@ -38,7 +41,7 @@ for name in "${targets[@]}"; do
   while [ $((end - SECONDS)) -gt 5 ] && [ "$findings" -lt 20 ]; do
     log="$build/$name.last.log"
     status=0
-    nice -n 19 "$build/fuzz/fuzz_$name" -timeout=2 -rss_limit_mb=2048 -max_total_time=$((end - SECONDS)) \
+    nice -n 19 "$build/fuzz/fuzz_$name" -timeout=2 -rss_limit_mb=2048 -max_len=8192 -max_total_time=$((end - SECONDS)) \
       -print_final_stats=1 -artifact_prefix="$kept/found/" "$work" "$kept" "$top/tests/data" \
       >"$log" 2>&1 || status=$?
     executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

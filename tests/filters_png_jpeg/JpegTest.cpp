@@ -19,6 +19,25 @@ std::vector<std::uint8_t> ColourFile(bool progressive = false)
     return CompressWithLibjpeg(spec, SmoothPixels(spec.width, spec.height, 3));
 }
 
+// Whether surface holds ref's image: grey as it is, colour as blue, green,
+// red where ref has red, green, blue.
+testing::AssertionResult HoldsPixels(GSurface &surface, const JpegReference &ref)
+{
+    if (surface.X() != ref.width || surface.Y() != ref.height)
+        return testing::AssertionFailure() << surface.X() << " x " << surface.Y() << " for " << ref.width << " x "
+                                           << ref.height;
+    const int n = ref.components;
+    for (int y = 0; y < ref.height; ++y)
+        for (int x = 0; x < ref.width; ++x) {
+            const std::uint8_t *want = ref.pixels.data() + (y * ref.width + x) * n;
+            const std::uint8_t *got = surface[y] + x * n;
+            const bool same = n == 1 ? got[0] == want[0] : got[0] == want[2] && got[1] == want[1] && got[2] == want[0];
+            if (!same)
+                return testing::AssertionFailure() << "pixel " << x << "," << y;
+        }
+    return testing::AssertionSuccess();
+}
+
 struct ReadCase
 {
     const char *name;
@@ -48,19 +67,8 @@ TEST_P(JpegReadsLikeLibjpeg, PixelExact)
     GdcJpeg jpeg;
     GMemDC surface;
     ASSERT_TRUE(ReadThrough(jpeg, file, surface, "x.jpg"));
-    ASSERT_EQ(surface.X(), spec.width);
-    ASSERT_EQ(surface.Y(), spec.height);
     ASSERT_EQ(surface.GetBits(), GetParam().grey ? 8 : 24);
-    const int n = ref.components;
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x) {
-            const std::uint8_t *want = ref.pixels.data() + (y * spec.width + x) * n;
-            const std::uint8_t *got = surface[y] + x * n;
-            if (n == 1)
-                ASSERT_EQ(got[0], want[0]) << x << "," << y;
-            else  // blue, green, red from red, green, blue
-                ASSERT_TRUE(got[0] == want[2] && got[1] == want[1] && got[2] == want[0]) << x << "," << y;
-        }
+    ASSERT_TRUE(HoldsPixels(surface, ref));
     if (GetParam().grey) {
         ASSERT_NE(surface.Palette(), nullptr);
         ASSERT_EQ(surface.Palette()->GetSize(), 256);
@@ -322,14 +330,27 @@ TEST(JpegRead, TruncatedFileKeepsItsTopRowsQuietly)
         ASSERT_EQ(got[i], want[i]) << i;
 }
 
-TEST(JpegRead, EveryCutEndsCleanly)
+// Cut anywhere, in the image data or inside a long marker segment, a file
+// reads as libjpeg reads the same bytes from memory.
+TEST(JpegRead, EveryCutReadsLikeLibjpeg)
 {
-    const std::vector<std::uint8_t> whole = ColourFile(true);
+    std::vector<std::uint8_t> whole = ColourFile(true);
+    std::vector<std::uint8_t> comment(3000, 'x');
+    comment[0] = 0xFF;
+    comment[1] = 0xFE;
+    comment[2] = std::uint8_t((comment.size() - 2) >> 8);
+    comment[3] = std::uint8_t(comment.size() - 2);
+    whole.insert(whole.begin() + 2, comment.begin(), comment.end());
     for (std::size_t size = 0; size < whole.size(); size += 11) {
+        SCOPED_TRACE(size);
+        const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(size));
+        const JpegReference ref = DecompressWithLibjpeg(cut);
         GdcJpeg jpeg;
         GMemDC surface;
-        ReadThrough(jpeg, std::vector<std::uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(size)), surface,
-                    "cut.jpg");
+        ASSERT_EQ(ReadThrough(jpeg, cut, surface, "cut.jpg"), ref.ok);
+        if (ref.ok) {
+            ASSERT_TRUE(HoldsPixels(surface, ref));
+        }
     }
 }
 
