@@ -125,32 +125,26 @@ int GSearchReplace::Main()
 
 bool GSearchReplace::ReadParameters()
 {
-    std::lock_guard lock(pageMutex_);
-    if (!Page)
-        return false;
-    Find = Page->GetCtrlName(IDC_REPLACE_FIND).value_or("");
-    Replace = Page->GetCtrlName(IDC_REPLACE_WITH).value_or("");
-    WholeWords = Page->GetCtrlValue(IDC_REPLACE_WHOLE_WORDS) != 0;
-    MatchCase = Page->GetCtrlValue(IDC_REPLACE_MATCH_CASE) != 0;
-    Folder = Page->GetCtrlName(IDC_REPLACE_FOLDER).value_or("");
-    Masks = Page->GetCtrlName(IDC_REPLACE_MASKS).value_or("");
-    MakeBackups = Page->GetCtrlValue(IDC_REPLACE_BACKUP) != 0;
-    BackupExt = Page->GetCtrlName(IDC_REPLACE_BACKUP_EXT).value_or("");
-    return true;
+    return WithPage([this](GView &page) {
+        Find = page.GetCtrlName(IDC_REPLACE_FIND).value_or("");
+        Replace = page.GetCtrlName(IDC_REPLACE_WITH).value_or("");
+        WholeWords = page.GetCtrlValue(IDC_REPLACE_WHOLE_WORDS) != 0;
+        MatchCase = page.GetCtrlValue(IDC_REPLACE_MATCH_CASE) != 0;
+        Folder = page.GetCtrlName(IDC_REPLACE_FOLDER).value_or("");
+        Masks = page.GetCtrlName(IDC_REPLACE_MASKS).value_or("");
+        MakeBackups = page.GetCtrlValue(IDC_REPLACE_BACKUP) != 0;
+        BackupExt = page.GetCtrlName(IDC_REPLACE_BACKUP_EXT).value_or("");
+    });
 }
 
 void GSearchReplace::Status(const std::string &text)
 {
-    std::lock_guard lock(pageMutex_);
-    if (Page)
-        Page->SetCtrlName(IDC_REPLACE_STATUS, text.c_str());
+    WithPage([&](GView &page) { page.SetCtrlName(IDC_REPLACE_STATUS, text.c_str()); });
 }
 
 void GSearchReplace::Message(const std::string &text)
 {
-    std::lock_guard lock(pageMutex_);
-    if (Page)
-        ZulMsg(Page, "%s", Title, MB_OK, text.c_str());
+    WithPage([&](GView &page) { ZulMsg(&page, "%s", Title, MB_OK, text.c_str()); });
 }
 
 bool GSearchReplace::ProcessFile(FileReplacer &replacer, const std::string &path)
@@ -180,21 +174,22 @@ bool GSearchReplace::ProcessFile(FileReplacer &replacer, const std::string &path
 
 bool GSearchReplace::KeepGoing(const char *format, const std::string &path)
 {
-    std::lock_guard lock(pageMutex_);
-    return Page && ZulMsg(Page, format, Title, MB_YESNO, path.c_str()) == IDYES;
+    bool yes = false;
+    WithPage([&](GView &page) { yes = ZulMsg(&page, format, Title, MB_YESNO, path.c_str()) == IDYES; });
+    return yes;
 }
 
 void GSearchReplace::WriteFailed(const std::string &path, const FileResult &result)
 {
-    std::lock_guard lock(pageMutex_);
-    if (!Page)
-        return;
-    if (result.KeptCopy.empty())
-        ZulMsg(Page, "Couldn't write '%s': %s.\nThe file is unchanged.", Title, MB_OK, path.c_str(),
-               Reason(result.Error).c_str());
-    else
-        ZulMsg(Page, "Couldn't write '%s': %s.\nIts old content is kept in '%s'.", Title, MB_OK, path.c_str(),
-               Reason(result.Error).c_str(), result.KeptCopy.c_str());
+    const std::string reason = Reason(result.Error);
+    WithPage([&](GView &page) {
+        if (result.KeptCopy.empty())
+            ZulMsg(&page, "Couldn't write '%s': %s.\nThe file is unchanged.", Title, MB_OK, path.c_str(),
+                   reason.c_str());
+        else
+            ZulMsg(&page, "Couldn't write '%s': %s.\nIts old content is kept in '%s'.", Title, MB_OK,
+                   path.c_str(), reason.c_str(), result.KeptCopy.c_str());
+    });
 }
 
 void GSearchReplace::Finish()
@@ -204,9 +199,8 @@ void GSearchReplace::Finish()
         status += " (1 file holding a zero byte was left unchanged)";
     else if (zeroByteFiles_ > 1)
         status += " (" + std::to_string(zeroByteFiles_) + " files holding a zero byte were left unchanged)";
-    std::lock_guard lock(pageMutex_);
-    if (!Page)
-        return;
-    Page->SetCtrlName(IDC_REPLACE_STATUS, status.c_str());
-    Page->SetCtrlEnabled(IDC_REPLACE_START, true);
+    WithPage([&](GView &page) {
+        page.SetCtrlName(IDC_REPLACE_STATUS, status.c_str());
+        page.SetCtrlEnabled(IDC_REPLACE_START, true);
+    });
 }

@@ -57,6 +57,17 @@ private:
     // Says why a file could not be written; the run then ends.
     void WriteFailed(const std::string &path, const FileResult &result);
     void Finish();
+    // Runs use(page) while holding the page; false, without running it, once
+    // the page was dropped.
+    template <class Use>
+    bool WithPage(Use use)
+    {
+        std::lock_guard lock(pageMutex_);
+        if (!Page)
+            return false;
+        use(*Page);
+        return true;
+    }
 
     int zeroByteFiles_ = 0;
     std::mutex pageMutex_;  // held while the page is used; Page is null once dropped
