@@ -52,32 +52,81 @@ __attribute__((target("ssse3"))) int SwapRedBlueShuffled(std::uint8_t *row, int 
     return x + 5;
 }
 
-int SwapRedBlueFast(std::uint8_t *row, int pixels)
+// Horizontal differencing undone and red and blue swapped on one group of
+// five pixels: the sums within it take three shifted adds (one, two, four
+// pixels), and carry (the sums of the group before, over every pixel) is
+// added; carry becomes this group's. The sixteenth byte stays as loaded.
+__attribute__((target("ssse3"))) __m128i UndoPredictorGroup(__m128i group, __m128i &carry)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, -1);
+    const __m128i lastPixel = _mm_setr_epi8(12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, -1);
+    const __m128i sixteenth = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1);
+    __m128i sum = _mm_add_epi8(group, _mm_slli_si128(group, 3));
+    sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 6));
+    sum = _mm_add_epi8(_mm_add_epi8(sum, _mm_slli_si128(sum, 12)), carry);
+    carry = _mm_shuffle_epi8(sum, lastPixel);
+    return _mm_or_si128(_mm_shuffle_epi8(sum, order), _mm_and_si128(group, sixteenth));
+}
+
+// The same five pixels at a time along a row, loads ahead of stores as in
+// the swap above. Returns the pixels done and leaves the sums of the last of
+// them in sums (red, green, blue).
+__attribute__((target("ssse3"))) int UndoPredictorRgbShuffled(std::uint8_t *row, int pixels, std::uint8_t *sums)
+{
+    if (pixels < 6)
+        return 0;
+    auto at = [row](int x) { return reinterpret_cast<__m128i *>(row + 3 * x); };
+    __m128i carry = _mm_setzero_si128();
+    __m128i group = _mm_loadu_si128(at(0));
+    int x = 0;
+    for (; x + 11 <= pixels; x += 5) {
+        const __m128i next = _mm_loadu_si128(at(x + 5));
+        _mm_storeu_si128(at(x), UndoPredictorGroup(group, carry));
+        group = next;
+    }
+    _mm_storeu_si128(at(x), UndoPredictorGroup(group, carry));
+    const int last = _mm_cvtsi128_si32(carry);
+    sums[0] = std::uint8_t(last), sums[1] = std::uint8_t(last >> 8), sums[2] = std::uint8_t(last >> 16);
+    return x + 5;
+}
+
+bool HasShuffle()
 {
     static const bool shuffle = __builtin_cpu_supports("ssse3");
-    return shuffle ? SwapRedBlueShuffled(row, pixels) : 0;
+    return shuffle;
+}
+
+int SwapRedBlueFast(std::uint8_t *row, int pixels)
+{
+    return HasShuffle() ? SwapRedBlueShuffled(row, pixels) : 0;
+}
+
+int UndoPredictorRgbFast(std::uint8_t *row, int pixels, std::uint8_t *sums)
+{
+    return HasShuffle() ? UndoPredictorRgbShuffled(row, pixels, sums) : 0;
 }
 #else
 int SwapRedBlueFast(std::uint8_t *, int) { return 0; }
+int UndoPredictorRgbFast(std::uint8_t *, int, std::uint8_t *) { return 0; }
 #endif
 
 // Red, green, blue to blue, green, red, undoing horizontal differencing on
-// the way when asked; the running sums stay in registers.
+// the way when asked; the running sums stay in registers (whole ones: GCC
+// keeps byte sums in high-byte registers, which costs three times as long).
 template <bool Predictor> void FinishRgb(std::uint8_t *row, int pixels)
 {
-    std::uint8_t r = 0, g = 0, b = 0;
-    if (!Predictor) {
-        const int done = SwapRedBlueFast(row, pixels);
-        row += 3 * done;
-        pixels -= done;
-    }
+    std::uint8_t sums[3] = {0, 0, 0};
+    const int done = Predictor ? UndoPredictorRgbFast(row, pixels, sums) : SwapRedBlueFast(row, pixels);
+    row += 3 * done;
+    pixels -= done;
+    unsigned r = sums[0], g = sums[1], b = sums[2];
     for (int x = 0; x < pixels; ++x, row += 3) {
         if (Predictor) {
-            r = std::uint8_t(r + row[0]), g = std::uint8_t(g + row[1]), b = std::uint8_t(b + row[2]);
+            r += row[0], g += row[1], b += row[2];
         } else {
             r = row[0], g = row[1], b = row[2];
         }
-        row[0] = b, row[1] = g, row[2] = r;
+        row[0] = std::uint8_t(b), row[1] = std::uint8_t(g), row[2] = std::uint8_t(r);
     }
 }
 
