@@ -62,7 +62,11 @@ void TiffStrip::Begin(std::int64_t bytes)
         codec_.Begin(nullptr, &file_);
         return;
     }
-    source_.emplace(file_, compression_ == None ? std::numeric_limits<std::int64_t>::max() : bytes);
+    // Uncompressed rows are read straight from the file, through its own
+    // buffer: a source of their own would read ahead of every small strip.
+    if (compression_ == None)
+        return;
+    source_.emplace(file_, bytes);
     if (compression_ == Deflate || compression_ == OldDeflate) {
         if (!inflater_)
             inflater_ = std::make_unique<Inflater>();
@@ -84,7 +88,7 @@ std::int64_t TiffStrip::Fill(std::uint8_t *out, std::int64_t size)
     case OldDeflate:
         break;
     default:
-        return source_->Take(out, size);
+        return file_.Read(out, size);
     }
     Inflater &z = *inflater_;
     z.stream.next_out = out;
