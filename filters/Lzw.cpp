@@ -282,7 +282,14 @@ void Lzw::Decode(std::size_t want)
     std::int64_t inBits = chunkBits_;
     std::int64_t bitPos = bitPos_;
     int width = width_, next = next_;
+    // What changes only with the width, kept at hand: the shift that takes a
+    // code from a 64-bit window, the last bit position a whole code can
+    // start at, and the next code at which codes grow a bit.
+    int shift = 64 - width;
+    std::int64_t lastBit = inBits - width;
+    int growAt = (1 << width) - 1;
     std::uint64_t oldEntry = oldEntry_;
+    std::size_t oldLength = std::size_t(oldEntry >> LengthShift & LengthMask);
     std::size_t oldStart = oldStart_;
     std::size_t size = historySize_;
     std::uint64_t *const table = table_;
@@ -304,13 +311,14 @@ void Lzw::Decode(std::size_t want)
             }
             limit = std::min(want, history_.size() - LongestString - CopySlack);
         }
-        if (inBits - bitPos < width) [[unlikely]] {
+        if (bitPos > lastBit) [[unlikely]] {
             bitPos_ = bitPos;
             if (!Refill()) {
                 ended_ = true;
                 break;
             }
             in = chunk_.data(), inBits = chunkBits_, bitPos = bitPos_;
+            lastBit = inBits - width;
             continue;
         }
         // Codes come most significant bit first; the zero padding after the
@@ -318,13 +326,14 @@ void Lzw::Decode(std::size_t want)
         std::uint64_t window;
         std::memcpy(&window, in + (bitPos >> 3), sizeof window);
         window = __builtin_bswap64(window) << (bitPos & 7);
-        const int code = int(window >> (64 - width));
+        const int code = int(window >> shift);
         bitPos += width;
         // One test, without a branch on literal or not, which data decides.
         // Right after a reset next is NoCodeYet, so every code comes here.
         if ((unsigned(code - ClearCode) < 2) | (code >= next)) [[unlikely]] {
             if (code == ClearCode) {
-                width = 9, next = NoCodeYet;
+                width = 9, shift = 64 - width, lastBit = inBits - width, growAt = 511;
+                next = NoCodeYet;
                 if (size > delivered_) {
                     resetPending_ = true;
                     break;
@@ -335,6 +344,7 @@ void Lzw::Decode(std::size_t want)
             if (next == NoCodeYet && code < ClearCode) {
                 // The first code of a table is a literal and adds no entry.
                 oldEntry = table[code];
+                oldLength = 1;
                 out[size] = std::uint8_t(code);
                 oldStart = size++;
                 next = FirstFree;
@@ -347,11 +357,12 @@ void Lzw::Decode(std::size_t want)
             // code == next: the last string followed by its own first byte,
             // which the new entry below is.
         }
-        // The new entry: the old string and the first byte of this one.
-        const std::size_t oldLength = std::size_t(oldEntry >> LengthShift & LengthMask);
+        // The new entry: the old string one byte longer, that byte being the
+        // first of this one (kept in the head while the head has room).
         const std::uint64_t first = (code == next ? oldEntry : table[code]) & 0xff;
-        const std::uint64_t head = (oldEntry & HeadMask) | (oldLength < InlineBytes ? first << (8 * oldLength) : 0);
-        table[next] = Pack(head, oldLength + 1, oldStart);
+        const std::uint64_t longer = (oldEntry & (HeadMask | LengthMask << LengthShift)) + (1ull << LengthShift);
+        const std::uint64_t added = oldLength < InlineBytes ? first << (8 * oldLength) : 0;
+        table[next] = longer | added | std::uint64_t(oldStart) << StartShift;
         const std::uint64_t entry = table[code];
         const std::size_t length = std::size_t(entry >> LengthShift & LengthMask);
         if (length <= InlineBytes) {
@@ -374,15 +385,16 @@ void Lzw::Decode(std::size_t want)
             out[size + length - 1] = out[start + length - 1];
         }
         oldEntry = entry;
+        oldLength = length;
         oldStart = size;
         size += length;
         // Widths grow when next reaches 511, 1023 and 2047; at 4095 the
         // table is full without a clear code and the decoder starts again
         // by itself.
-        ++next;
-        if ((next & (next + 1)) == 0) [[unlikely]] {
+        if (++next == growAt) [[unlikely]] {
             if (width < MaxWidth) {
-                ++width;
+                ++width, --shift, --lastBit;
+                growAt = 2 * growAt + 1;
             } else {
                 width = 9, next = NoCodeYet;
                 resetPending_ = true;
