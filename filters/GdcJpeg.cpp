@@ -79,6 +79,7 @@ struct FileSource
 {
     jpeg_source_mgr manager;
     std::FILE *file;
+    bool any;    // a byte was read: an empty file is an error of its own
     bool ended;
     JOCTET buffer[READ_BUFFER];
 };
@@ -96,10 +97,13 @@ boolean FillBuffer(j_decompress_ptr info)
     FileSource &source = *reinterpret_cast<FileSource *>(info->src);
     const std::size_t got = source.ended ? 0 : std::fread(source.buffer, 1, READ_BUFFER, source.file);
     if (got > 0) {
+        source.any = true;
         source.manager.next_input_byte = source.buffer;
         source.manager.bytes_in_buffer = got;
         return TRUE;
     }
+    if (!source.any)
+        ERREXIT(info, JERR_INPUT_EMPTY);
     if (!source.ended)
         WARNMS(info, JWRN_JPEG_EOF);
     source.ended = true;
@@ -138,7 +142,7 @@ void SetSource(jpeg_decompress_struct &info, std::FILE *file)
     source->manager.bytes_in_buffer = 0;
     source->manager.next_input_byte = nullptr;
     source->file = file;
-    source->ended = false;
+    source->any = source->ended = false;
     info.src = &source->manager;
 }
 

@@ -330,28 +330,66 @@ TEST(JpegRead, TruncatedFileKeepsItsTopRowsQuietly)
         ASSERT_EQ(got[i], want[i]) << i;
 }
 
-// Cut anywhere, in the image data or inside a long marker segment, a file
-// reads as libjpeg reads the same bytes from memory.
-TEST(JpegRead, EveryCutReadsLikeLibjpeg)
+// A progressive file with comment segments of the given lengths in front.
+std::vector<std::uint8_t> WithComments(const std::vector<std::size_t> &lengths)
 {
     std::vector<std::uint8_t> whole = ColourFile(true);
-    std::vector<std::uint8_t> comment(3000, 'x');
-    comment[0] = 0xFF;
-    comment[1] = 0xFE;
-    comment[2] = std::uint8_t((comment.size() - 2) >> 8);
-    comment[3] = std::uint8_t(comment.size() - 2);
-    whole.insert(whole.begin() + 2, comment.begin(), comment.end());
-    for (std::size_t size = 0; size < whole.size(); size += 11) {
-        SCOPED_TRACE(size);
-        const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(size));
-        const JpegReference ref = DecompressWithLibjpeg(cut);
-        GdcJpeg jpeg;
-        GMemDC surface;
-        ASSERT_EQ(ReadThrough(jpeg, cut, surface, "cut.jpg"), ref.ok);
-        if (ref.ok) {
-            ASSERT_TRUE(HoldsPixels(surface, ref));
+    for (const std::size_t length : lengths) {
+        std::vector<std::uint8_t> comment(length, 'x');
+        comment[0] = 0xFF;
+        comment[1] = 0xFE;
+        comment[2] = std::uint8_t((length - 2) >> 8);
+        comment[3] = std::uint8_t(length - 2);
+        whole.insert(whole.begin() + 2, comment.begin(), comment.end());
+    }
+    return whole;
+}
+
+// Cut anywhere, in the image data or inside a long marker segment, a file
+// reads as libjpeg reads the same bytes from memory: with one comment, at
+// every eleventh byte; with two that take the file past the 64 KB read at a
+// time (the second skipped partly from the next read), around that point
+// and every 509 bytes.
+TEST(JpegRead, EveryCutReadsLikeLibjpeg)
+{
+    struct Case
+    {
+        std::vector<std::size_t> comments;
+        std::size_t step;
+        std::vector<std::size_t> extraCuts;
+    };
+    const Case cases[] = {
+        {{3000}, 11, {}},
+        {{10000, 60000}, 509, {65530, 65535, 65536, 65537, 65540, 70000}},
+    };
+    for (const Case &c : cases) {
+        const std::vector<std::uint8_t> whole = WithComments(c.comments);
+        std::vector<std::size_t> cuts = c.extraCuts;
+        for (std::size_t size = 0; size < whole.size(); size += c.step)
+            cuts.push_back(size);
+        cuts.push_back(whole.size());
+        for (const std::size_t size : cuts) {
+            SCOPED_TRACE(size);
+            const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(size));
+            const JpegReference ref = DecompressWithLibjpeg(cut);
+            GdcJpeg jpeg;
+            GMemDC surface;
+            ASSERT_EQ(ReadThrough(jpeg, cut, surface, "cut.jpg"), ref.ok);
+            if (ref.ok) {
+                ASSERT_TRUE(HoldsPixels(surface, ref));
+            }
         }
     }
+}
+
+TEST(JpegRead, EmptyFileSaysSo)
+{
+    GdcJpeg jpeg;
+    GMemDC surface;
+    EXPECT_FALSE(ReadThrough(jpeg, {}, surface, "empty.jpg"));
+    std::string message;
+    jpeg.Props.Get("errormsg", message);
+    EXPECT_EQ(message, "Empty input file");
 }
 
 TEST(JpegRead, HugeSizeInATinyFileIsRefused)
