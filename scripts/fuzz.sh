@@ -6,6 +6,8 @@
 # CTest replays; new inputs that reach more code are merged there too.
 # Executions and findings of every run are appended to build/fuzz/fuzz.log,
 # the log of each finding kept as build/fuzz/<target>.finding<n>.log.
+# FUZZ_INSTANCE=n runs a second (third, ...) process of a target beside one
+# already running, with a work folder and logs of its own.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
@@ -27,9 +29,10 @@ nice -n 19 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 # full report.
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:malloc_context_size=0:quarantine_size_mb=8
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+instance=${FUZZ_INSTANCE:+.$FUZZ_INSTANCE}
 for name in "${targets[@]}"; do
   kept="$top/tests/fuzz/$name"
-  work="$build/corpus/$name"
+  work="$build/corpus/$name$instance"
   mkdir -p "$kept/found" "$work"
   # 8 KB inputs reach every part of the formats (a GIF's code table fills in
   # 6 KB). Without a limit libFuzzer raises its own toward the photos in
@@ -39,7 +42,7 @@ for name in "${targets[@]}"; do
   runs=0 findings=0 status=0
   end=$((SECONDS + seconds))
   while [ $((end - SECONDS)) -gt 5 ] && [ "$findings" -lt 20 ]; do
-    log="$build/$name.last.log"
+    log="$build/$name$instance.last.log"
     status=0
     nice -n 19 "$build/fuzz/fuzz_$name" -timeout=2 -rss_limit_mb=2048 -max_len=8192 -max_total_time=$((end - SECONDS)) \
       -print_final_stats=1 -artifact_prefix="$kept/found/" "$work" "$kept" "$top/tests/data" \
@@ -48,7 +51,7 @@ for name in "${targets[@]}"; do
     runs=$((runs + ${executed:-0}))
     found=$(grep -c 'Test unit written to' "$log" || true)
     findings=$((findings + found))
-    if [ "$found" -gt 0 ]; then cp "$log" "$build/$name.finding$findings.log"; fi
+    if [ "$found" -gt 0 ]; then cp "$log" "$build/$name$instance.finding$findings.log"; fi
     if [ "$status" -ne 0 ] && [ "$found" -eq 0 ]; then break; fi
   done
   # Keep the inputs of this run that reach code the kept corpus does not: a
@@ -61,6 +64,6 @@ for name in "${targets[@]}"; do
     if [ -f "$file" ] && [ ! -e "$kept/$(basename "$file")" ]; then cp "$file" "$kept/found/"; fi
   done
   rm -rf "$base"
-  echo "$(date -u +%FT%TZ) $name seconds=$seconds executions=$runs findings=$findings exit=$status" |
+  echo "$(date -u +%FT%TZ) $name$instance seconds=$seconds executions=$runs findings=$findings exit=$status" |
     tee -a "$build/fuzz.log"
 done
