@@ -279,18 +279,19 @@ bool Decode(std::FILE *file, GSurface *surface, GFilterMeter *meter, JpegError &
     int fit = 0;
     props.Get(FILTER_PROP_FIT, fit);
     ChooseReduction(info, fit);
+    // A refusal of our own says why: otherwise a warning met on the way
+    // would stand as the failure's text.
+    const auto common = reinterpret_cast<j_common_ptr>(&info);
     const int bits = ChooseDepth(info);
-    if (!bits || !SetLimits(info, bits, fileSize, error)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
+    if (!bits)
+        Refuse(common, "Unsupported number of colour components");
+    if (!SetLimits(info, bits, fileSize, error))
+        Refuse(common, "The file is too small for its image size");
     // Decoding starts first: it takes libjpeg's buffers, or refuses a file
     // that would need too much, before the surface is allocated.
     jpeg_start_decompress(&info);
-    if (!CreateSurface(info, surface, bits)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
+    if (!CreateSurface(info, surface, bits))
+        Refuse(common, "Not enough memory for the image");
     if (info.output_width != info.image_width) {
         props.Set(FILTER_PROP_FULL_X, int(info.image_width));
         props.Set(FILTER_PROP_FULL_Y, int(info.image_height));

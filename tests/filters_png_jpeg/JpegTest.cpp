@@ -405,6 +405,9 @@ TEST(JpegRead, HugeSizeInATinyFileIsRefused)
     GMemDC surface;
     EXPECT_FALSE(ReadThrough(jpeg, file, surface, "huge.jpg"));
     EXPECT_EQ(surface.X(), 0);
+    std::string message;
+    jpeg.Props.Get("errormsg", message);
+    EXPECT_EQ(message, "The file is too small for its image size");
 }
 
 TEST(JpegRead, FailureTextIsKeptNotPrinted)
