@@ -30,14 +30,13 @@ void Unpack(const std::uint8_t *row, std::uint8_t *out, int width, int bits)
 }
 
 #ifdef TARVEL_SHUFFLE_BYTES
-// Red and blue swapped five pixels at a time with one byte shuffle; the
-// sixteenth byte of each load goes back as it was, and is then overwritten
-// by the next group. That group is loaded before the store: loaded after
-// it, it would overlap the store by a byte, which the processor cannot
-// forward and waits for. Returns the pixels done.
-__attribute__((target("ssse3"))) int SwapRedBlueShuffled(std::uint8_t *row, int pixels)
+// Runs step over a row five pixels at a time, in place: each 16-byte load
+// holds five pixels and a sixteenth byte, which step gives back as it was
+// and the next group's store then overwrites. That group is loaded before
+// the store: loaded after it, it would overlap the store by a byte, which
+// the processor cannot forward and waits for. Returns the pixels done.
+template <class Step> __attribute__((target("ssse3"))) int FiveAtATime(std::uint8_t *row, int pixels, Step &step)
 {
-    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
     if (pixels < 6)  // a load takes 16 bytes
         return 0;
     auto at = [row](int x) { return reinterpret_cast<__m128i *>(row + 3 * x); };
@@ -45,49 +44,58 @@ __attribute__((target("ssse3"))) int SwapRedBlueShuffled(std::uint8_t *row, int 
     int x = 0;
     for (; x + 11 <= pixels; x += 5) {
         const __m128i next = _mm_loadu_si128(at(x + 5));
-        _mm_storeu_si128(at(x), _mm_shuffle_epi8(group, order));
+        _mm_storeu_si128(at(x), step(group));
         group = next;
     }
-    _mm_storeu_si128(at(x), _mm_shuffle_epi8(group, order));
+    _mm_storeu_si128(at(x), step(group));
     return x + 5;
 }
 
-// Horizontal differencing undone and red and blue swapped on one group of
-// five pixels: the sums within it take three shifted adds (one, two, four
-// pixels), and carry (the sums of the group before, over every pixel) is
-// added; carry becomes this group's. The sixteenth byte stays as loaded.
-__attribute__((target("ssse3"))) __m128i UndoPredictorGroup(__m128i group, __m128i &carry)
+// Red and blue swapped with one byte shuffle.
+struct SwapRedBlueGroup
 {
-    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, -1);
-    const __m128i lastPixel = _mm_setr_epi8(12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, -1);
-    const __m128i sixteenth = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1);
-    __m128i sum = _mm_add_epi8(group, _mm_slli_si128(group, 3));
-    sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 6));
-    sum = _mm_add_epi8(_mm_add_epi8(sum, _mm_slli_si128(sum, 12)), carry);
-    carry = _mm_shuffle_epi8(sum, lastPixel);
-    return _mm_or_si128(_mm_shuffle_epi8(sum, order), _mm_and_si128(group, sixteenth));
+    __attribute__((target("ssse3"))) __m128i operator()(__m128i group) const
+    {
+        const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+        return _mm_shuffle_epi8(group, order);
+    }
+};
+
+// Horizontal differencing undone and red and blue swapped: the sums within
+// a group take three shifted adds (one, two, four pixels), and carry (the
+// sums of the group before, over every pixel) is added; carry becomes this
+// group's.
+struct UndoPredictorGroup
+{
+    __m128i carry;
+
+    __attribute__((target("ssse3"))) __m128i operator()(__m128i group)
+    {
+        const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, -1);
+        const __m128i lastPixel = _mm_setr_epi8(12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, -1);
+        const __m128i sixteenth = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1);
+        __m128i sum = _mm_add_epi8(group, _mm_slli_si128(group, 3));
+        sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 6));
+        sum = _mm_add_epi8(_mm_add_epi8(sum, _mm_slli_si128(sum, 12)), carry);
+        carry = _mm_shuffle_epi8(sum, lastPixel);
+        return _mm_or_si128(_mm_shuffle_epi8(sum, order), _mm_and_si128(group, sixteenth));
+    }
+};
+
+__attribute__((target("ssse3"))) int SwapRedBlueShuffled(std::uint8_t *row, int pixels)
+{
+    SwapRedBlueGroup step;
+    return FiveAtATime(row, pixels, step);
 }
 
-// The same five pixels at a time along a row, loads ahead of stores as in
-// the swap above. Returns the pixels done and leaves the sums of the last of
-// them in sums (red, green, blue).
+// Leaves the sums of the last pixel done in sums (red, green, blue).
 __attribute__((target("ssse3"))) int UndoPredictorRgbShuffled(std::uint8_t *row, int pixels, std::uint8_t *sums)
 {
-    if (pixels < 6)
-        return 0;
-    auto at = [row](int x) { return reinterpret_cast<__m128i *>(row + 3 * x); };
-    __m128i carry = _mm_setzero_si128();
-    __m128i group = _mm_loadu_si128(at(0));
-    int x = 0;
-    for (; x + 11 <= pixels; x += 5) {
-        const __m128i next = _mm_loadu_si128(at(x + 5));
-        _mm_storeu_si128(at(x), UndoPredictorGroup(group, carry));
-        group = next;
-    }
-    _mm_storeu_si128(at(x), UndoPredictorGroup(group, carry));
-    const int last = _mm_cvtsi128_si32(carry);
+    UndoPredictorGroup step{_mm_setzero_si128()};
+    const int done = FiveAtATime(row, pixels, step);
+    const int last = _mm_cvtsi128_si32(step.carry);
     sums[0] = std::uint8_t(last), sums[1] = std::uint8_t(last >> 8), sums[2] = std::uint8_t(last >> 16);
-    return x + 5;
+    return done;
 }
 
 bool HasShuffle()
