@@ -6,14 +6,13 @@
 
 #include "core/TempDir.h"
 #include "core/Unprivileged.h"
-#include "gui/WhenShown.h"
+#include "gui/ChosenPath.h"
 
 #include "zul/gui/GCombo.h"
 #include "zul/gui/ResourceIds.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -150,13 +149,10 @@ protected:
 
     void Choose(const std::string &path)
     {
-        WhenShown([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); },
-                  [path](QWidget *shown) {
-                      auto *dialog = static_cast<QFileDialog *>(shown);
-                      dialog->selectFile(QString::fromStdString(path));
-                      static_cast<QDialog *>(dialog)->accept();
-                  });
+        ChosenPath chosen(path);
         Notify(IDC_RESIZE_BROWSE);
+        ASSERT_EQ(chosen.Asked.size(), 1u);
+        EXPECT_EQ(chosen.Asked[0].Mode, GFileSelect::Mode::OPEN);
     }
     void Notify(int id) { window->OnNotify(window->FindControl(id), 0); }
     std::string Shown() { return window->GetCtrlName(IDC_RESIZE_SIZE).value_or("?"); }

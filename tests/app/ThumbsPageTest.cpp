@@ -9,9 +9,9 @@
 #include "zul/gui/GScrollBar.h"
 #include "zul/gui/GTabView.h"
 #include "thumbs/UiWaits.h"
+#include "gui/ChosenPath.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QImage>
 #include <QTest>
 
@@ -65,23 +65,17 @@ TEST_F(ThumbsPageTest, BrowseStartsAtTheStoredFolderAndRemembersTheChoice)
     GThumbView *view = window->ThumbView;
     view->Invalidate(nullptr, true);
 
-    QString startedAt;
+    ChosenPath chosen((folder_ / "chosen").string());
     WhenShown([] { return QApplication::activePopupWidget(); },
               [&](QWidget *menu) {
-                  WhenShown([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); },
-                            [&](QWidget *shown) {
-                                auto *dialog = static_cast<QFileDialog *>(shown);
-                                startedAt = dialog->directory().absolutePath();
-                                dialog->setDirectory(QString::fromStdString((folder_ / "chosen").string()));
-                                dialog->selectFile(QString::fromStdString((folder_ / "chosen").string()));
-                                static_cast<QDialog *>(dialog)->accept();
-                            });
                   QTest::keyClick(menu, Qt::Key_Down);
                   QTest::keyClick(menu, Qt::Key_Return);
               });
     QTest::mouseClick(view->Handle(), Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
 
-    EXPECT_EQ(startedAt.toStdString(), (folder_ / "start").string());
+    ASSERT_EQ(chosen.Asked.size(), 1u);
+    EXPECT_EQ(chosen.Asked[0].Mode, GFileSelect::Mode::FOLDER);
+    EXPECT_EQ(chosen.Asked[0].Preset, (folder_ / "start").string());
     std::string stored;
     EXPECT_TRUE(window->Settings.Get("ThumbView_DefDir", stored));
     EXPECT_EQ(stored, (folder_ / "chosen").string());

@@ -4,7 +4,7 @@
 #include "app/TarvelFixture.h"
 
 #include "core/TempDir.h"
-#include "gui/WhenShown.h"
+#include "gui/ChosenPath.h"
 #include "replace/GSearchReplace.h"
 #include "replace/Tmpfs.h"
 
@@ -16,7 +16,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -343,15 +342,7 @@ TEST_F(ReplaceWindowTest, BrowseFillsTheFolder)
 {
     files.Write("sub/a.txt");
     std::string chosen = files / "sub";
-    WhenShown(QApplication::activeModalWidget, [chosen](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        if (!dialog)
-            return modal->close(), void();
-        // The folder shown is the choice; selecting it by name as well would
-        // race with the dialog's listing, which Qt fills on its own thread.
-        dialog->setDirectory(QString::fromStdString(chosen));
-        static_cast<QDialog *>(dialog)->accept();
-    });
+    ChosenPath answer(chosen);
     window->OnNotify(page->FindControl(IDC_REPLACE_BROWSE), 0);
     EXPECT_EQ(page->GetCtrlName(IDC_REPLACE_FOLDER), chosen);
 }

@@ -27,8 +27,29 @@ bool GFileSelect::OpenFolder()
     return Choose(Mode::FOLDER);
 }
 
+namespace
+{
+GFileSelect::Chooser &ReplacedChooser()
+{
+    static GFileSelect::Chooser chooser;
+    return chooser;
+}
+}  // namespace
+
+void GFileSelect::ReplaceChooser(Chooser chooser)
+{
+    ReplacedChooser() = std::move(chooser);
+}
+
 bool GFileSelect::Choose(Mode mode)
 {
+    if (const Chooser &replaced = ReplacedChooser())
+    {
+        std::optional<std::string> chosen = replaced(mode, name_);
+        if (chosen)
+            name_ = *chosen;
+        return chosen.has_value();
+    }
     std::optional<std::string> chosen = GUiThread::Get(
         [parent = parent_ ? parent_->Handle() : nullptr, preset = name_, types = types_,
          mode]() -> std::optional<std::string> {

@@ -1,6 +1,8 @@
 // The file and folder choosers.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,8 +26,16 @@ public:
     bool Save();        // a file to write
     bool OpenFolder();  // an existing folder
 
-private:
     enum class Mode { OPEN, SAVE, FOLDER };
+    // What a chooser is given: the kind of choice and the preset; it gives
+    // the chosen path, or none when the user cancelled.
+    using Chooser = std::function<std::optional<std::string>(Mode mode, const std::string &preset)>;
+    // Puts chooser in place of the modal dialog for every later choice, so a
+    // test drives a page's chooser without depending on focus or timing; an
+    // empty one brings the dialog back. The user interface thread only.
+    static void ReplaceChooser(Chooser chooser);
+
+private:
     bool Choose(Mode mode);
     GView *parent_ = nullptr;
     std::string name_;
