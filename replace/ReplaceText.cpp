@@ -1,8 +1,11 @@
 #include "replace/ReplaceText.h"
 
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <utility>
 
 namespace
 {
@@ -137,4 +140,111 @@ std::int64_t ReplaceAll(std::string_view text, const ReplaceOptions &options, st
         out.append(text.substr(copied));
     }
     return count;
+}
+
+StreamReplacer::StreamReplacer(ReplaceOptions options) : options_(std::move(options)) {}
+
+StreamReplacer::Step StreamReplacer::Feed(std::string_view chunk, std::string &out)
+{
+    if (zeroByte_ || chunk.find('\0') != std::string_view::npos)
+    {
+        zeroByte_ = true;
+        return Step::ZERO_BYTE;
+    }
+    held_.append(chunk);
+    Pass(false, out);
+    return Step::GOING;
+}
+
+void StreamReplacer::Finish(std::string &out)
+{
+    if (!zeroByte_)
+        Pass(true, out);
+}
+
+void StreamReplacer::Pass(bool end, std::string &out)
+{
+    const std::size_t begin = context_ ? 1 : 0;
+    // An occurrence that may go on in the next chunk, or be followed by a word
+    // byte there, waits for it. With nothing to find, all is decided.
+    const std::size_t needed = options_.Find.size() + (end ? 0 : options_.WholeWords);
+    std::size_t stop = held_.size() >= needed ? held_.size() - needed + 1 : 0;
+    if (options_.Find.empty())
+        stop = held_.size();
+    std::size_t copied = begin;
+    const std::size_t searched = ReplaceBefore(begin, stop, copied, out);
+    const std::size_t decided = end ? held_.size() : std::max(searched, stop);
+    out.append(held_, copied, decided - copied);
+    if (decided > 0)
+    {
+        held_.erase(0, decided - 1);
+        context_ = true;
+    }
+}
+
+std::size_t StreamReplacer::ReplaceBefore(std::size_t from, std::size_t stop, std::size_t &copied, std::string &out)
+{
+    if (options_.Find.empty())
+        return stop;
+    const std::size_t length = options_.Find.size();
+    Finder finder(held_, options_);
+    for (std::size_t at = finder.Next(from); at < stop; at = finder.Next(from))
+    {
+        if (options_.WholeWords && !Bounded(held_, at, length))
+        {
+            from = at + 1;
+            continue;
+        }
+        out.append(held_, copied, at - copied);
+        out.append(options_.Replace);
+        ++count_;
+        copied = from = at + length;
+    }
+    return from;
+}
+
+namespace
+{
+
+// Reads what comes next into buffer: the bytes read, 0 at the end, -1 with errno set.
+ssize_t ReadSome(int fd, std::string &buffer)
+{
+    ssize_t got;
+    do
+        got = ::read(fd, buffer.data(), buffer.size());
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+}  // namespace
+
+StreamResult ReplaceStream(int in, const ReplaceOptions &options, const TextSink &sink)
+{
+    StreamReplacer replacer(options);
+    StreamResult result;
+    std::string chunk(StreamChunk, '\0'), text;
+    for (ssize_t got = 1; got > 0; text.clear())
+    {
+        got = ReadSome(in, chunk);
+        if (got < 0)
+        {
+            result.Error = errno;
+            break;
+        }
+        if (got == 0)
+            replacer.Finish(text);
+        else if (replacer.Feed({chunk.data(), std::size_t(got)}, text) == StreamReplacer::Step::ZERO_BYTE)
+        {
+            result.ZeroByte = true;
+            break;
+        }
+        errno = 0;
+        if (!sink(text))
+        {
+            result.Error = errno ? errno : ECANCELED;
+            break;
+        }
+    }
+    result.Count = replacer.Count();
+    return result;
 }

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <regex>
 
 #include "core/TempDir.h"
@@ -65,6 +69,63 @@ TEST_F(TrashTest, ANameAlreadyInTheTrashGetsANumber)
     EXPECT_TRUE(fs::exists(Trash() + "/info/x.png.2.trashinfo"));
 }
 
+// What a trash holds: the content of each file there by the path its info
+// file records.
+std::map<std::string, std::string> TrashedByPath(const std::string &trash)
+{
+    std::map<std::string, std::string> trashed;
+    for (const auto &entry : fs::directory_iterator(trash + "/info")) {
+        const std::string info = TempDir::Contents(entry.path());
+        const std::size_t from = info.find("\nPath=") + 6;
+        const std::string path = info.substr(from, info.find('\n', from) - from);
+        trashed[path] = TempDir::Contents(trash + "/files/" + entry.path().stem().string());
+    }
+    return trashed;
+}
+
+std::string Repeat(const std::string &part, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += part;
+    return out;
+}
+
+TEST_F(TrashTest, ANameTooLongToNameItsInfoFileIsCutInTheTrash)
+{
+    struct LongName
+    {
+        std::string name, recorded;  // recorded: as the info file escapes it
+    };
+    const LongName names[] = {
+        {Repeat("n", 242) + ".png", Repeat("n", 242) + ".png"},  // 246 bytes: one too many with ".trashinfo"
+        {Repeat("n", 251) + ".png", Repeat("n", 251) + ".png"},  // the longest a name can be
+        {Repeat("\xc3\xa9", 121) + ".png", Repeat("%C3%A9", 121) + ".png"},  // cut between two-byte characters
+    };
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        // The same name twice, from two folders.
+        for (const char *folder : {"a", "b"}) {
+            const std::string file = dir_.Write(folder + std::to_string(i) + "/" + names[i].name, folder);
+            ASSERT_TRUE(MoveToTrash(file)) << names[i].name.size() << " bytes";
+            EXPECT_FALSE(fs::exists(file));
+        }
+    }
+
+    const std::map<std::string, std::string> trashed = TrashedByPath(Trash());
+    EXPECT_EQ(trashed.size(), 2 * std::size(names));
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        for (const char *folder : {"a", "b"}) {
+            const std::string recorded = dir_.Path() + "/" + folder + std::to_string(i) + "/" + names[i].recorded;
+            EXPECT_EQ(trashed.count(recorded) ? trashed.at(recorded) : "(none)", folder) << recorded;
+        }
+    }
+    for (const auto &entry : fs::directory_iterator(Trash() + "/files")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.ends_with(".png")) << name;
+        EXPECT_EQ(name.find("\xc3~"), std::string::npos) << "a character cut in two: " << name;
+    }
+}
+
 TEST_F(TrashTest, RefusesWhatItCannotMoveAndLeavesNoInfoBehind)
 {
     EXPECT_FALSE(MoveToTrash(dir_ / "missing.png"));
@@ -87,6 +148,30 @@ TEST_F(TrashTest, ATrashFolderAnotherUserMadeIsNotUsed)
     EXPECT_FALSE(MoveToTrash(file));
     EXPECT_EQ(TempDir::Contents(file), "mine");
     EXPECT_FALSE(fs::exists(Trash() + "/files"));
+}
+
+// A bind mount shares its device with the mount of the user's trash, yet no
+// file can be renamed from one mount to the other.
+TEST_F(TrashTest, AFileOnABindMountGoesToTheTrashAtTheTopOfThatMount)
+{
+    fs::create_directories(dir_ / "shown");
+    fs::create_directories(dir_ / "mount");
+    if (::mount((dir_ / "shown").c_str(), (dir_ / "mount").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "no bind mount (it needs root): " << std::strerror(errno);
+    struct Unmount
+    {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{dir_ / "mount"};
+    const std::string file = dir_.Write("mount/bound.txt", "data");
+
+    ASSERT_TRUE(MoveToTrash(file));
+    EXPECT_FALSE(fs::exists(file));
+    const std::string top = dir_ / ("mount/.Trash-" + std::to_string(::getuid()));
+    EXPECT_EQ(TempDir::Contents(top + "/files/bound.txt"), "data");
+    const std::string info = TempDir::Contents(top + "/info/bound.txt.trashinfo");
+    EXPECT_NE(info.find("\nPath=bound.txt\n"), std::string::npos) << info;
+    EXPECT_TRUE(fs::is_empty(Trash() + "/info")) << "the user's trash keeps no info of a file it could not take";
 }
 
 // /dev/shm is a file system of its own on most systems.
