@@ -1,5 +1,7 @@
 #include "app/FileLength.h"
 
+#include "zul/core/FileAccess.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,25 +99,13 @@ SizeParse ParseSize(std::string_view text, int unit, std::int64_t &length)
 
 int SetFileLength(const std::string &path, std::int64_t length, bool &opened)
 {
-    opened = false;
     // Only a regular file: opening a device or a FIFO can already do something.
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0)
+    UniqueFd fd(OpenRegularFile(path, O_WRONLY));
+    opened = bool(fd);
+    if (!fd)
         return errno;
-    if (!S_ISREG(info.st_mode))
-        return EINVAL;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return errno;
-    opened = true;
-    int error = 0;
-    if (::fstat(fd, &info) != 0)
-        error = errno;
-    else if (!S_ISREG(info.st_mode))
-        error = EINVAL;
-    else if (::ftruncate(fd, off_t(length)) != 0)
-        error = errno;
-    if (::close(fd) != 0 && !error)
+    int error = ::ftruncate(fd.Get(), off_t(length)) != 0 ? errno : 0;
+    if (::close(fd.Release()) != 0 && !error)
         error = errno;
     return error;
 }

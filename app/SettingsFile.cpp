@@ -53,9 +53,9 @@ bool SaveSettings(const std::string &path, ObjProperties &store)
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
 
-    return WriteUserFile(path, [&store](int, const std::string &temporary) {
+    return WriteUserFile(path, [&store](int fd) {
                GFile file;
-               if (!file.Open(temporary, O_WRITE))
+               if (!file.OpenDescriptor(fd, O_WRITE))
                    return false;
                bool written = store.Serialize(file, true);
                return file.Close() && written;

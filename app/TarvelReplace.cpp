@@ -17,14 +17,18 @@ void Tarvel::ChooseReplaceFolder()
 
 void Tarvel::StartReplace()
 {
-    // One run at a time may touch the files: a click that reaches us while
-    // one runs (a double click) starts nothing.
+    // While a run goes on the button stops it, after the file it is writing;
+    // the run gives the button back when it ends.
     if (ReplaceWorker && ReplaceWorker->IsRunning())
+    {
+        ReplaceWorker->RequestStop();
+        SetCtrlEnabled(IDC_REPLACE_START, false);
         return;
+    }
     ReplaceWorker.reset();
-    // Disabled here, before the worker exists, so no second click can start another.
-    SetCtrlEnabled(IDC_REPLACE_START, false);
+    // Changed here, before the worker exists, so no second click can start another.
+    SetCtrlName(IDC_REPLACE_START, GSearchReplace::StopLabel);
     ReplaceWorker = std::make_unique<GSearchReplace>(ReplacePage);
     if (!ReplacePage)
-        SetCtrlEnabled(IDC_REPLACE_START, true);
+        SetCtrlName(IDC_REPLACE_START, GSearchReplace::StartLabel);
 }

@@ -8,16 +8,31 @@
 
 #include <QGuiApplication>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 
 namespace
 {
 // How long an ended run waits for workers left to finish on their own.
 constexpr int WorkersGraceMs = 2000;
+
+// Folder walks keep one descriptor a level open: the usual soft limit of
+// 1024 would stop them in deep trees long before the hard limit does.
+void RaiseDescriptorLimit()
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max)
+    {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    RaiseDescriptorLimit();
     {
         GdcDevice device;  // outlives the application object, as the views expect
         KestApp app(argc, argv);

@@ -1,5 +1,8 @@
 #include "filters/GdcJpeg.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
@@ -12,6 +15,7 @@
 #include <jerror.h>
 
 #include "filters/Rgb565.h"
+#include "zul/core/FileAccess.h"
 
 // The functions below that run between setjmp and a libjpeg call hold no
 // objects with destructors: libjpeg reports errors by a non-local jump to the
@@ -404,9 +408,14 @@ bool GdcJpeg::ReadSurface(GSurface *surface)
         Close();
     if (!surface)
         return false;
-    std::FILE *file = std::fopen(name.c_str(), "rb");
-    if (!file)
+    // Regular files only, as every reader: a FIFO named .jpg would block.
+    const int fd = OpenRegularFile(name, O_RDONLY);
+    std::FILE *file = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        if (fd >= 0)
+            ::close(fd);
         return false;
+    }
     JpegError error;
     const bool ok = Decode(file, surface, Meter, error, Props);
     std::fclose(file);

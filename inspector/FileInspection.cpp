@@ -1,6 +1,5 @@
 #include "inspector/FileInspection.h"
 
-#include <filesystem>
 #include <optional>
 
 #include "inspector/streams/StreamExaminer.h"
@@ -29,25 +28,18 @@ std::optional<FileInspection> ReadImage(const std::string &path)
     return FileInspection{std::move(text), std::move(image)};
 }
 
-// A pipe or a device would block the read or never end.
-bool IsRegularFile(const std::string &path)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
 }  // namespace
 
 FileInspection InspectFile(const std::string &path)
 {
-    if (IsRegularFile(path))
+    // Every read below opens regular files only: a FIFO or device named
+    // like an image or a stream is Unknown type, never waited on.
+    if (auto image = ReadImage(path))
+        return std::move(*image);
+    for (StreamExaminer examine : StreamExaminers)
     {
-        if (auto image = ReadImage(path))
-            return std::move(*image);
-        for (StreamExaminer examine : StreamExaminers)
-        {
-            if (auto text = examine(path))
-                return {std::move(*text), nullptr};
-        }
+        if (auto text = examine(path))
+            return {std::move(*text), nullptr};
     }
     return {"Unknown type", nullptr};
 }

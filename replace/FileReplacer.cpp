@@ -3,8 +3,6 @@
 #include "zul/core/UserFile.h"
 
 #include <fcntl.h>
-#include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,22 +11,7 @@
 namespace
 {
 
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
+constexpr std::size_t ChunkSize = StreamChunk;
 
 FileResult Failed(FileOutcome outcome, int error)
 {
@@ -38,48 +21,176 @@ FileResult Failed(FileOutcome outcome, int error)
     return result;
 }
 
+FileOutcome RefusedOpen(int error)
+{
+    return error == ELOOP ? FileOutcome::LINK : error == EINVAL ? FileOutcome::SPECIAL : FileOutcome::CANNOT_OPEN;
+}
+
+// Reads into buffer from offset at; the count, 0 at the end, -1 on error.
+ssize_t ReadAt(int fd, std::string &buffer, off_t at)
+{
+    ssize_t got;
+    do
+        got = ::pread(fd, buffer.data(), buffer.size(), at);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+// Copies the whole of from into to; false with errno set on failure.
+bool CopyAll(int from, int to)
+{
+    std::string buffer(ChunkSize, '\0');
+    off_t at = 0;
+    for (ssize_t got; (got = ReadAt(from, buffer, at)) != 0; at += got)
+    {
+        if (got < 0 || !WriteAll(to, std::string_view(buffer.data(), std::size_t(got)), at))
+            return false;
+    }
+    return true;
+}
+
+// Reads all of fd, of size bytes, into text; false (errno set) when it
+// cannot be held or read whole.
+bool ReadWhole(int fd, std::int64_t size, std::string &text)
+{
+    try
+    {
+        // One byte more than the size: a file that grew since is not taken in part.
+        text.resize(std::size_t(size) + 1);
+    }
+    catch (const std::bad_alloc &)
+    {
+        errno = ENOMEM;
+        return false;
+    }
+    std::size_t got = 0;
+    for (ssize_t n; got < text.size(); got += std::size_t(n))
+    {
+        n = ::pread(fd, text.data() + got, text.size() - got, off_t(got));
+        if (n < 0 && errno == EINTR)
+            n = 0;
+        else if (n < 0)
+            return false;
+        else if (n == 0)
+            break;
+    }
+    errno = EIO;
+    text.resize(got);
+    return got == std::size_t(size);
+}
+
+// Streams the file open as in, from its start, into out with every
+// occurrence replaced (out -1: only counts them). REPLACED when there was
+// something to replace and all is written, else why not, with errno set.
+FileOutcome ReplaceInto(const ReplaceOptions &options, int in, int out, std::int64_t &count)
+{
+    off_t at = 0;
+    bool written = true;
+    if (::lseek(in, 0, SEEK_SET) != 0)
+        return FileOutcome::CANNOT_READ;
+    StreamResult result = ReplaceStream(in, options, [&](std::string_view text) {
+        written = out < 0 || WriteAll(out, text, at);
+        at += off_t(text.size());
+        return written;
+    });
+    count = result.Count;
+    errno = result.Error;
+    if (result.ZeroByte)
+        return FileOutcome::ZERO_BYTE;
+    if (result.Error)
+        return written ? FileOutcome::CANNOT_READ : FileOutcome::WRITE_FAILED;
+    return count ? FileOutcome::REPLACED : FileOutcome::UNCHANGED;
+}
+
 }  // namespace
 
-FileReplacer::FileReplacer(ReplaceOptions options, bool makeBackups, std::string backupExt,
-                           std::int64_t maxFileSize)
+FileReplacer::FileReplacer(ReplaceOptions options, bool makeBackups, std::string backupExt, std::int64_t maxInMemory)
     : options_(std::move(options)), makeBackups_(makeBackups), backupExt_(std::move(backupExt)),
-      maxFileSize_(maxFileSize)
+      maxInMemory_(maxInMemory)
 {
 }
 
-std::int64_t FileReplacer::DefaultMaxFileSize()
+std::int64_t FileReplacer::DefaultMaxInMemory()
 {
     long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0)
-        return std::int64_t(1) << 30;
-    return std::int64_t(pages) * pageSize / 2;
+        return std::int64_t(1) << 28;
+    return std::int64_t(pages) * pageSize / 4;
 }
 
 FileResult FileReplacer::Process(const std::string &path)
 {
-    // Links are followed: the file a link points to is the one changed.
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat info;
-    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0)
+    UniqueFd folder(OpenFolder(FolderOfPath(path)));
+    if (!folder)
         return Failed(FileOutcome::CANNOT_OPEN, errno);
-    if (!seen_.emplace(std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)).second)
+    return Process(folder.Get(), NameOfPath(path), nullptr, path);
+}
+
+FileResult FileReplacer::Process(int folder, const std::string &name, const FileId *expected,
+                                 const std::string &path)
+{
+    struct stat info;
+    UniqueFd file(OpenRegularAt(folder, name, O_RDONLY, &info));
+    if (!file)
+        return Failed(RefusedOpen(errno), errno);
+    if (expected && FileId::Of(info) != *expected)
+        return Failed(FileOutcome::CHANGED, 0);
+    if (!seen_.insert(FileId::Of(info)).second)
         return Failed(FileOutcome::SEEN, 0);
-    if (!S_ISREG(info.st_mode))
-        return Failed(FileOutcome::CANNOT_OPEN, EINVAL);
     // A file that may not be written is refused before it is read, also when
     // it holds no occurrence.
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+    if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
         return Failed(FileOutcome::CANNOT_OPEN, errno);
-    if (info.st_size > maxFileSize_ || !ReadAll(file.Get(), info.st_size))
-        return Failed(FileOutcome::CANNOT_READ, errno);
-    if (memchr(text_.data(), 0, text_.size()))
-        return Failed(FileOutcome::ZERO_BYTE, 0);
+    // A first pass only counts: a file without an occurrence is never written.
+    FileResult result;
+    result.Outcome = ReplaceInto(options_, file.Get(), -1, result.Count);
+    if (result.Outcome != FileOutcome::REPLACED)
+        return Failed(result.Outcome, result.Outcome == FileOutcome::CANNOT_READ ? errno : 0);
+    // Several hard links share the file: it is changed in place so that they all see it.
+    result = info.st_nlink > 1 ? InPlace(folder, name, file.Get(), info, path)
+                                          : Stream(folder, name, file.Get(), info, path);
+    // The rewritten file is a new one: reached again by another path, it is the same.
+    struct stat now;
+    if (result.Outcome == FileOutcome::REPLACED && ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0)
+        seen_.insert(FileId::Of(now));
+    return result;
+}
 
-    out_.clear();
+FileResult FileReplacer::Stream(int folder, const std::string &name, int fd, const struct stat &info,
+                                const std::string &path)
+{
+    if (int error = WriteBackup(folder, name, fd, info))
+        return BackupFailed(error, path);
+    FileResult result;
+    const FileId listed = FileId::Of(info);
+    int error = WriteUserFileAt(
+        folder, name,
+        [&](int out) {
+            result.Outcome = ReplaceInto(options_, fd, out, result.Count);
+            return result.Outcome == FileOutcome::REPLACED;
+        },
+        nullptr, &listed);
+    if (error == ESTALE)
+        result.Outcome = FileOutcome::CHANGED;
+    else if (error && result.Outcome == FileOutcome::REPLACED)
+        result.Outcome = FileOutcome::WRITE_FAILED;
+    bool failed = result.Outcome == FileOutcome::CANNOT_READ || result.Outcome == FileOutcome::WRITE_FAILED;
+    result.Error = failed ? error : 0;
+    return result;
+}
+
+FileResult FileReplacer::InPlace(int folder, const std::string &name, int fd, const struct stat &info,
+                                 const std::string &path)
+{
+    std::string text, out;
+    if (info.st_size > maxInMemory_ || !ReadWhole(fd, info.st_size, text))
+        return Failed(FileOutcome::CANNOT_READ, info.st_size > maxInMemory_ ? EFBIG : errno);
+    if (text.find('\0') != std::string::npos)
+        return Failed(FileOutcome::ZERO_BYTE, 0);
     std::int64_t count;
     try
     {
-        count = ReplaceAll(text_, options_, out_, std::size_t(maxFileSize_));
+        count = ReplaceAll(text, options_, out, std::size_t(maxInMemory_));
     }
     catch (const std::bad_alloc &)
     {
@@ -89,64 +200,33 @@ FileResult FileReplacer::Process(const std::string &path)
         return Failed(FileOutcome::CANNOT_READ, ENOMEM);
     if (count == 0)
         return FileResult();
-    FileResult result = Rewrite(path, info);
-    result.Count = count;
-    // The rewritten file is a new one: reached again by another path, it is the same.
-    if (::stat(path.c_str(), &info) == 0)
-        seen_.emplace(std::uint64_t(info.st_dev), std::uint64_t(info.st_ino));
-    return result;
-}
-
-bool FileReplacer::ReadAll(int fd, std::int64_t size)
-{
-    try
-    {
-        // One byte more than the size: a file that grew since is not taken in part.
-        text_.resize(std::size_t(size) + 1);
-    }
-    catch (const std::bad_alloc &)
-    {
-        errno = ENOMEM;
-        return false;
-    }
-    std::size_t got = 0;
-    while (got < text_.size())
-    {
-        ssize_t n = ::read(fd, text_.data() + got, text_.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        got += std::size_t(n);
-    }
-    errno = EIO;
-    if (got != std::size_t(size))
-        return false;
-    text_.resize(got);
-    return true;
-}
-
-FileResult FileReplacer::Rewrite(const std::string &path, const struct stat &info)
-{
     FileResult result;
-    if (makeBackups_)
-    {
-        result.Backup = path + backupExt_;
-        // An empty extension would name the file itself.
-        int error =
-            backupExt_.empty() ? EEXIST : WriteUserFileLike(result.Backup, text_, info, UserFileLinks::REPLACE);
-        if (error)
-        {
-            result.Outcome = FileOutcome::BACKUP_FAILED;
-            result.Error = error;
-            return result;
-        }
-    }
-    // Several hard links share the file: it is changed in place so that they all see it.
-    result.Error = info.st_nlink > 1 ? WriteUserFileInPlace(path, text_, out_, result.KeptCopy)
-                                     : WriteUserFile(path, out_, UserFileLinks::FOLLOW);
+    result.Count = count;
+    if (int error = WriteBackup(folder, name, fd, info))
+        return BackupFailed(error, path);
+    UniqueFd writable(OpenRegularAt(folder, name, O_WRONLY));
+    struct stat now;
+    if (!writable || ::fstat(writable.Get(), &now) != 0 || FileId::Of(now) != FileId::Of(info))
+        return Failed(FileOutcome::CHANGED, 0);
+    result.Error = WriteUserFileInPlace(folder, writable.Get(), text, out, result.KeptCopy);
     result.Outcome = result.Error ? FileOutcome::WRITE_FAILED : FileOutcome::REPLACED;
     return result;
+}
+
+FileResult FileReplacer::BackupFailed(int error, const std::string &path) const
+{
+    FileResult result = Failed(FileOutcome::BACKUP_FAILED, error);
+    result.Backup = path + backupExt_;
+    return result;
+}
+
+int FileReplacer::WriteBackup(int folder, const std::string &name, int fd, const struct stat &info)
+{
+    if (!makeBackups_)
+        return 0;
+    // An empty extension would name the file itself.
+    if (backupExt_.empty())
+        return EEXIST;
+    return WriteUserFileAt(
+        folder, name + backupExt_, [fd](int out) { return CopyAll(fd, out); }, &info);
 }

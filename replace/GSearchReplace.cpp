@@ -1,9 +1,10 @@
 #include "replace/GSearchReplace.h"
 
 #include "replace/FileReplacer.h"
+#include "replace/ReplaceFiles.h"
+#include "replace/RunTally.h"
 
 #include "zul/core/TokenParser.h"
-#include "zul/core/ZulFileSearch.h"
 #include "zul/core/ZulString.h"
 #include "zul/gui/GView.h"
 #include "zul/gui/ResourceIds.h"
@@ -99,27 +100,33 @@ int GSearchReplace::Main()
     if (!ValidStr(Find) || !ValidStr(Replace) || !ValidStr(Folder) || masks.empty())
     {
         Message("Please fill out all the parameters for the search/replace.");
-        Finish();
+        Finish("Idle");
         return 0;
     }
 
     Status("Searching for files...");
-    std::vector<std::string> files;
-    if (!ZulRecursiveFileSearch(Folder, masks, files, true) || files.empty())
+    FileListing listing = ListFilesToReplace(Folder, masks, [this] { return StopRequested(); });
+    tally_.Links = listing.Links;
+    tally_.Special = listing.Special;
+    if (!listing.Listed || listing.Files.empty())
     {
-        Message("No files matched the criteria.");
-        Finish();
+        if (!StopRequested())
+            Message("No files matched the criteria.");
+        Finish(tally_.Summary(StopRequested()));
         return 0;
     }
+    UniqueFd root(OpenFolder(Folder));
+    FolderCursor folders(root.Get());
     FileReplacer replacer({Find, Replace, WholeWords, MatchCase}, MakeBackups, BackupExt);
+    const std::vector<ListedFile> &files = listing.Files;
     for (std::size_t i = 0; i < files.size() && !StopRequested(); ++i)
     {
         Status(Progress(i, files.size()));
         const WriteSlot slot(*this);
-        if (!slot || !ProcessFile(replacer, files[i]))
+        if (!slot || !ProcessFile(replacer, folders, files[i]))
             break;
     }
-    Finish();
+    Finish(tally_.Summary(StopRequested()));
     return 0;
 }
 
@@ -147,29 +154,29 @@ void GSearchReplace::Message(const std::string &text)
     WithPage([&](GView &page) { ZulMsg(&page, "%s", Title, MB_OK, text.c_str()); });
 }
 
-bool GSearchReplace::ProcessFile(FileReplacer &replacer, const std::string &path)
+bool GSearchReplace::ProcessFile(FileReplacer &replacer, FolderCursor &folders, const ListedFile &file)
 {
-    FileResult result = replacer.Process(path);
+    // A folder that cannot be reached without a link was moved since it was listed.
+    const int folder = folders.Open(file.Folder);
+    FileResult result;
+    result.Outcome = FileOutcome::CHANGED;
+    if (folder >= 0)
+        result = replacer.Process(folder, file.Name, &file.Id, file.Path);
+    tally_.Add(result);
     switch (result.Outcome)
     {
-    case FileOutcome::UNCHANGED:
-    case FileOutcome::REPLACED:
-    case FileOutcome::SEEN:
-        return true;
-    case FileOutcome::ZERO_BYTE:
-        ++zeroByteFiles_;
-        return true;
     case FileOutcome::CANNOT_OPEN:
-        return KeepGoing("Couldn't open '%s' with read/write access. Keep going?", path);
+        return KeepGoing("Couldn't open '%s' with read/write access. Keep going?", file.Path);
     case FileOutcome::CANNOT_READ:
-        return KeepGoing("Error reading '%s' into memory.\nFile was not processed. Keep going?", path);
+        return KeepGoing("Error reading '%s' into memory.\nFile was not processed. Keep going?", file.Path);
     case FileOutcome::BACKUP_FAILED:
         return KeepGoing("Couldn't write the backup '%s'. Keep going?", result.Backup);
     case FileOutcome::WRITE_FAILED:
-        WriteFailed(path, result);
+        WriteFailed(file.Path, result);
         return false;
+    default:
+        return true;
     }
-    return false;
 }
 
 bool GSearchReplace::KeepGoing(const char *format, const std::string &path)
@@ -192,15 +199,11 @@ void GSearchReplace::WriteFailed(const std::string &path, const FileResult &resu
     });
 }
 
-void GSearchReplace::Finish()
+void GSearchReplace::Finish(const std::string &status)
 {
-    std::string status = "Idle";
-    if (zeroByteFiles_ == 1)
-        status += " (1 file holding a zero byte was left unchanged)";
-    else if (zeroByteFiles_ > 1)
-        status += " (" + std::to_string(zeroByteFiles_) + " files holding a zero byte were left unchanged)";
     WithPage([&](GView &page) {
         page.SetCtrlName(IDC_REPLACE_STATUS, status.c_str());
+        page.SetCtrlName(IDC_REPLACE_START, StartLabel);
         page.SetCtrlEnabled(IDC_REPLACE_START, true);
     });
 }

@@ -3,14 +3,17 @@
 // replaces the text in each, showing its progress in the page's status label.
 #pragma once
 
+#include "replace/RunTally.h"
 #include "zul/core/GThread.h"
 
 #include <mutex>
 #include <string>
 
 class FileReplacer;
+class FolderCursor;
 class GView;
 struct FileResult;
+struct ListedFile;
 
 class GSearchReplace final : public GThread
 {
@@ -22,6 +25,10 @@ public:
     // then finishes its file on its own.
     explicit GSearchReplace(GView *page);
     ~GSearchReplace() override;
+
+    // The start button's texts: while a run goes on, the button stops it.
+    static constexpr const char *StartLabel = "S&tart";
+    static constexpr const char *StopLabel = "S&top";
 
     // How long a going owner waits for the run to stop.
     static constexpr int StopWaitMs = 50;
@@ -51,12 +58,13 @@ private:
     void Status(const std::string &text);
     void Message(const std::string &text);
     // Processes one file; false ends the run.
-    bool ProcessFile(FileReplacer &replacer, const std::string &path);
+    bool ProcessFile(FileReplacer &replacer, FolderCursor &folders, const ListedFile &file);
     // Asks whether to go on after a file that was passed over.
     bool KeepGoing(const char *format, const std::string &path);
     // Says why a file could not be written; the run then ends.
     void WriteFailed(const std::string &path, const FileResult &result);
-    void Finish();
+    // Shows status, and the start button ready for the next run.
+    void Finish(const std::string &status);
     // Runs use(page) while holding the page; false, without running it, once
     // the page was dropped.
     template <class Use>
@@ -69,6 +77,6 @@ private:
         return true;
     }
 
-    int zeroByteFiles_ = 0;
+    RunTally tally_;
     std::mutex pageMutex_;  // held while the page is used; Page is null once dropped
 };

@@ -2,11 +2,11 @@
 
 #include <sys/stat.h>
 
-#include "search/FolderWalk.h"
 #include "search/GSearchItem.h"
 #include "search/LocalDisks.h"
 #include "search/SmbDirectory.h"
 #include "zul/core/FileDevice.h"
+#include "zul/core/FolderWalk.h"
 #include "zul/core/VDirectory.h"
 #include "zul/gui/GList.h"
 #include "zul/gui/GView.h"
@@ -15,6 +15,8 @@ namespace
 {
 // How long Stop waits for a worker before leaving it to end on its own.
 constexpr int StopWaitMs = 50;
+// Share folders nested deeper than this are not entered.
+constexpr int MaxShareDepth = 128;
 std::atomic<int> alive{0};
 }  // namespace
 
@@ -114,12 +116,16 @@ void GSearchThread::SearchFolder(const NamePattern &pattern, const std::string &
 {
     WalkHooks hooks;
     hooks.NewListing = [this](const std::string &path) { return NewListing(path); };
-    hooks.Found = [this](const std::string &path, bool isFolder, std::int64_t size) {
-        AddResult(path, isFolder, size);
-    };
+    hooks.Join = [](const std::string &parent, const std::string &name) { return JoinPath(parent, name); };
+    hooks.Matches = [&pattern](const std::string &name) { return pattern.Matches(name); };
+    hooks.Found = [this](const WalkEntry &entry) { AddResult(entry.Path, entry.IsFolder, entry.Size); };
     hooks.Skipping = [this] { return SkipCount.load() != 0; };
     hooks.Stopping = [this] { return StopRequested(); };
-    WalkFolder(pattern, folder, hooks);
+    // A backstop for shares, whose links the server follows for us.
+    if (IsSmbPath(folder))
+        hooks.MaxDepth = MaxShareDepth;
+    if (!pattern.Empty())
+        WalkFolder(folder, hooks);
 }
 
 void GSearchThread::AddResult(const std::string &path, bool folder, std::int64_t size)

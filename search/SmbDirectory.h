@@ -13,12 +13,17 @@ public:
 
     // spec: a folder's address, optionally followed by "/*" or "/*.*".
     bool FirstEntry(const std::string &spec) override;
+    // Shares have no descriptors: the folder is listed by its address.
+    bool FirstEntryAt(int, const std::string &, const std::string &path) override { return FirstEntry(path); }
+    int TakeFolder() override { return -1; }
     bool NextEntry() override;
     bool EndListing() override;
 
     const std::string &EntryName() const override { return entry_.Name; }
     bool IsFolder() override { return open_ && entry_.Type == SmbEntry::FOLDER; }
     bool IsLink() override { return false; }
+    bool IsFile() override { return open_ && entry_.Type == SmbEntry::FILE; }
+    std::optional<FileId> EntryId() override { return std::nullopt; }
     std::int64_t EntrySize() override { return open_ && entry_.Type == SmbEntry::FILE ? entry_.Size : 0; }
     bool IsMountPoint() override { return false; }
 

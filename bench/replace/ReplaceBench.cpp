@@ -7,7 +7,7 @@
 // Defaults: /usr/include, and /dev/shm (tmpfs) and /var/tmp (disk).
 #include "replace/FileReplacer.h"
 
-#include "zul/core/ZulFileSearch.h"
+#include "replace/ReplaceFiles.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -59,20 +59,27 @@ double Seconds(const std::function<void()> &work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void Ours(const std::string &tree, const char *find, const char *replace)
+Files Listed(const std::string &tree)
 {
     Files files;
-    ZulRecursiveFileSearch(tree, {"*.h"}, files, true);
+    for (const ListedFile &file : ListFilesToReplace(tree, {"*.h"}, nullptr).Files)
+        files.push_back(file.Path);
+    return files;
+}
+
+void Ours(const std::string &tree, const char *find, const char *replace)
+{
+    UniqueFd root(OpenFolder(tree));
+    FolderCursor folders(root.Get());
     FileReplacer replacer({find, replace, true, true}, false, "");
-    for (const std::string &file : files)
-        replacer.Process(file);
+    for (const ListedFile &file : ListFilesToReplace(tree, {"*.h"}, nullptr).Files)
+        replacer.Process(folders.Open(file.Folder), file.Name, &file.Id, file.Path);
 }
 
 // sed over the same files, in batches as xargs would hand them over.
 void Sed(const std::string &tree, const char *find, const char *replace)
 {
-    Files files;
-    ZulRecursiveFileSearch(tree, {"*.h"}, files);
+    Files files = Listed(tree);
     std::string script = std::string("s/\\b") + find + "\\b/" + replace + "/g";
     for (std::size_t at = 0; at < files.size(); at += 1000) {
         std::vector<char *> argv{const_cast<char *>("sed"), const_cast<char *>("-i"), script.data()};
@@ -89,8 +96,7 @@ void Sed(const std::string &tree, const char *find, const char *replace)
 
 void ReadOnly(const std::string &tree)
 {
-    Files files;
-    ZulRecursiveFileSearch(tree, {"*.h"}, files);
+    Files files = Listed(tree);
     std::string buffer;
     for (const std::string &file : files) {
         int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -135,9 +141,8 @@ void Print(const char *what, const Figure &f)
 void Compare(const std::string &source, const std::string &work)
 {
     std::string ours = work + "/tarvel-bench-ours", sed = work + "/tarvel-bench-sed";
-    Files files;
     CopyTree(source, ours);
-    ZulRecursiveFileSearch(ours, {"*.h"}, files);
+    Files files = Listed(ours);
     std::printf("%s: %zu files *.h, medians of %d rounds (min .. max)\n", work.c_str(), files.size(), Rounds);
 
     // Both end with the last round's result, to be compared below.

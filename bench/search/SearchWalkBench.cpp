@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "BenchTree.h"
-#include "search/FolderWalk.h"
+#include "search/SearchNames.h"
+#include "zul/core/FolderWalk.h"
 #include "zul/core/FileDevice.h"
 #include "zul/core/VDirectory.h"
 
@@ -25,11 +26,11 @@ constexpr int Runs = 7;
 double TimeOurs(const std::string &root, const std::string &pattern, long &hits)
 {
     WalkHooks hooks;
-    hooks.NewListing = [](const std::string &) { return FileDevice::Instance()->GetDir(); };
-    hooks.Found = [&](const std::string &, bool, std::int64_t) { hits++; };
     NamePattern compiled(pattern);
+    hooks.Matches = [&](const std::string &name) { return compiled.Matches(name); };
+    hooks.Found = [&](const WalkEntry &) { hits++; };
     double start = NowMs();
-    WalkFolder(compiled, root, hooks);
+    WalkFolder(root, hooks);
     return NowMs() - start;
 }
 

@@ -98,8 +98,10 @@ TEST_F(InspectFileTest, WhatIsNotARegularFileIsUnknownType)
 {
     std::filesystem::create_directory(PathOf("folder.gif"));
     ASSERT_EQ(mkfifo(PathOf("pipe.gif").c_str(), 0600), 0);
-    // The pipe has no writer: reading it would block for ever.
-    for (const char *name : {"folder.gif", "pipe.gif", "missing.gif"})
+    ASSERT_EQ(mkfifo(PathOf("pipe.mp3").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(PathOf("pipe").c_str(), 0600), 0);
+    // The pipes have no writer: reading one would block for ever.
+    for (const char *name : {"folder.gif", "pipe.gif", "pipe.mp3", "pipe", "missing.gif", "/dev/zero"})
     {
         SCOPED_TRACE(name);
         FileInspection result = InspectFile(PathOf(name));

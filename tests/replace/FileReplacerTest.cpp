@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -150,18 +154,78 @@ TEST(FileReplacer, BackupReplacesALinkInsteadOfWritingThroughIt)
     EXPECT_EQ(TempDir::Contents(dir / "a.h.bak"), OldText);
 }
 
-TEST(FileReplacer, SymbolicLinkRewritesItsTargetAndStaysALink)
+TEST(FileReplacer, LinksAndSpecialFilesArePassedOverUntouched)
+{
+    TempDir dir, outside;
+    std::string target = outside.Write("config.h", OldText);
+    fs::create_symlink(target, dir / "config.h");
+    ASSERT_EQ(::mkfifo((dir / "fifo.h").c_str(), 0666), 0);
+    FileReplacer replacer = Replacer();
+    EXPECT_EQ(replacer.Process(dir / "config.h").Outcome, FileOutcome::LINK);
+    EXPECT_EQ(replacer.Process(dir / "fifo.h").Outcome, FileOutcome::SPECIAL) << "and it did not block";
+    EXPECT_EQ(replacer.Process("/dev/null").Outcome, FileOutcome::SPECIAL);
+    EXPECT_EQ(TempDir::Contents(target), OldText);
+    EXPECT_TRUE(fs::is_symlink(dir / "config.h"));
+}
+
+TEST(FileReplacer, FileReplacedSinceItWasListedIsLeftAlone)
 {
     TempDir dir;
-    std::string target = dir.Write("real/a.h", OldText);
-    fs::create_directory(dir / "links");
-    fs::create_symlink("../real/a.h", dir / "links/a.h");
+    std::string file = dir.Write("a.h", OldText);
+    UniqueFd folder(OpenFolder(dir.Path()));
+    FileId listed = FileId::Of(Stat(file));
+    // Another program puts a new file in its place between listing and rewriting.
+    fs::rename(file, dir / "moved.h");
+    dir.Write("a.h", OldText);
     FileReplacer replacer = Replacer();
-    EXPECT_EQ(replacer.Process(dir / "links/a.h").Outcome, FileOutcome::REPLACED);
-    EXPECT_TRUE(fs::is_symlink(dir / "links/a.h"));
-    EXPECT_EQ(TempDir::Contents(target), NewText);
-    EXPECT_EQ(replacer.Process(target).Outcome, FileOutcome::SEEN) << "the same file twice";
-    EXPECT_EQ(Names(dir / "real"), std::vector<std::string>{"a.h"});
+    EXPECT_EQ(replacer.Process(folder.Get(), "a.h", &listed, file).Outcome, FileOutcome::CHANGED);
+    EXPECT_EQ(TempDir::Contents(file), OldText);
+    EXPECT_EQ(TempDir::Contents(dir / "moved.h"), OldText);
+}
+
+// Another user opens every file that appears in the folder while a private
+// file is rewritten again and again: he must never get one open.
+TEST(FileReplacer, TemporaryFilesArePrivateFromTheirCreation)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to watch as another user";
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    std::string file = dir.Write("secret.h", OldText);
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    std::string stop = dir / "stop";
+    pid_t watcher = ::fork();
+    if (watcher == 0)
+    {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        int opened = 0;
+        while (::access(stop.c_str(), F_OK) != 0)
+        {
+            DIR *listing = ::opendir(dir.Path().c_str());
+            while (const dirent *entry = listing ? ::readdir(listing) : nullptr)
+            {
+                int fd = ::openat(::dirfd(listing), entry->d_name, O_RDONLY | O_NONBLOCK);
+                opened += fd >= 0 && entry->d_name[0] == '.' && entry->d_name[1] == 't';
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            if (listing)
+                ::closedir(listing);
+        }
+        ::_exit(opened == 0 ? 0 : 1);
+    }
+    for (int i = 0; i < 300; ++i)
+    {
+        FileReplacer there({"count", "total", true, true}, false, ".bak");
+        FileReplacer back({"total", "count", true, true}, false, ".bak");
+        ASSERT_EQ((i % 2 ? back : there).Process(file).Outcome, FileOutcome::REPLACED);
+    }
+    std::ofstream(stop) << "";
+    int status = 0;
+    ASSERT_EQ(::waitpid(watcher, &status, 0), watcher);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the watcher opened a file";
+    EXPECT_EQ(Stat(file).st_mode & 07777, 0600u);
 }
 
 TEST(FileReplacer, HardLinksStayOneFile)
@@ -182,23 +246,35 @@ TEST(FileReplacer, HardLinksStayOneFile)
 TEST(FileReplacer, ZeroByteFileIsLeftUnchanged)
 {
     TempDir dir;
-    std::string bytes = "count\0count"s;
-    std::string file = dir.Write("a.h", bytes);
-    FileReplacer replacer = Replacer();
-    EXPECT_EQ(replacer.Process(file).Outcome, FileOutcome::ZERO_BYTE);
-    EXPECT_EQ(TempDir::Contents(file), bytes);
+    // The zero byte in the first chunk, and far behind occurrences in a later one.
+    const std::string cases[] = {"count\0count"s, "count " + std::string(3 << 20, 'x') + "\0count"s};
+    for (const std::string &bytes : cases) {
+        std::string file = dir.Write("a.h", bytes);
+        FileReplacer replacer = Replacer();
+        EXPECT_EQ(replacer.Process(file).Outcome, FileOutcome::ZERO_BYTE);
+        EXPECT_EQ(TempDir::Contents(file), bytes);
+        EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.h"});
+    }
 }
 
-TEST(FileReplacer, TooLargeFileIsNotRead)
+TEST(FileReplacer, LargeFilesStreamAndOnlyHardLinkedOnesMustFitInMemory)
 {
     TempDir dir;
-    std::string file = dir.Write("a.h", OldText);
-    FileReplacer small({"count", "total", false, true}, false, ".bak", 10);
-    EXPECT_EQ(small.Process(file).Outcome, FileOutcome::CANNOT_READ);
-    // Nor is one whose new content would outgrow the limit.
-    FileReplacer growing({"c", std::string(100, 'c'), false, true}, false, ".bak", 64);
-    EXPECT_EQ(growing.Process(file).Outcome, FileOutcome::CANNOT_READ);
-    EXPECT_EQ(TempDir::Contents(file), OldText);
+    std::string big;
+    for (int i = 0; i < 100000; ++i)
+        big += "int count = " + std::to_string(i) + "; // count\n";  // 2.8 MB, past several chunks
+    std::string file = dir.Write("a.h", big);
+    std::string linked = dir.Write("b.h", OldText);
+    fs::create_hard_link(linked, dir / "c.h");
+    FileReplacer small({"count", "total", true, true}, false, ".bak", 10);
+    FileResult result = small.Process(file);
+    EXPECT_EQ(result.Outcome, FileOutcome::REPLACED);
+    EXPECT_EQ(result.Count, 200000);
+    std::string expected;
+    EXPECT_EQ(ReplaceAll(big, {"count", "total", true, true}, expected), 200000);
+    EXPECT_EQ(TempDir::Contents(file), expected);
+    EXPECT_EQ(small.Process(linked).Outcome, FileOutcome::CANNOT_READ);
+    EXPECT_EQ(TempDir::Contents(linked), OldText);
 }
 
 TEST(FileReplacer, ReadOnlyFileIsRefusedEvenWithoutOccurrence)

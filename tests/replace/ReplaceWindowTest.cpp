@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <sys/stat.h>
+
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -77,8 +79,10 @@ protected:
     {
         ASSERT_NE(StartButton(), nullptr);
         StartButton()->click();
-        EXPECT_FALSE(page->GetCtrlEnabled(IDC_REPLACE_START)) << "disabled before the press returns";
+        EXPECT_EQ(StartButton()->text().toStdString(), "S&top") << "changed before the press returns";
         WaitForTheRun();
+        EXPECT_EQ(StartButton()->text().toStdString(), "S&tart");
+        EXPECT_TRUE(page->GetCtrlEnabled(IDC_REPLACE_START));
     }
 
     void WaitForTheRun()
@@ -128,8 +132,7 @@ TEST_F(ReplaceWindowTest, ReplacesInEveryMatchingFileWithBackups)
     page->SetCtrlValue(IDC_REPLACE_BACKUP, 1);
     Run();
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(Status(), "Idle");
-    EXPECT_TRUE(page->GetCtrlEnabled(IDC_REPLACE_START));
+    EXPECT_EQ(Status(), "Done: 3 files changed, 4 replacements.");
     EXPECT_EQ(TempDir::Contents(files / "a.cpp"), "new\n");
     EXPECT_EQ(TempDir::Contents(files / "sub/b.h"), "new new\n");
     EXPECT_EQ(TempDir::Contents(files / "sub/c.txt"), "(new)\n");
@@ -144,14 +147,18 @@ TEST_F(ReplaceWindowTest, MessagesEndTheRun)
     {
         const char *find, *replace, *masks, *folder;
         const char *text;
+        const char *status;
     };
+    const char *const missing = "Please fill out all the parameters for the search/replace.";
+    const char *const none = "No files matched the criteria.";
+    const char *const nothingDone = "Done: 0 files changed, 0 replacements.";
     const MessageCase cases[] = {
-        {"", "new", "*.txt", nullptr, "Please fill out all the parameters for the search/replace."},
-        {"old", "", "*.txt", nullptr, "Please fill out all the parameters for the search/replace."},
-        {"old", "new", " ;, ", nullptr, "Please fill out all the parameters for the search/replace."},
-        {"old", "new", "*.txt", "", "Please fill out all the parameters for the search/replace."},
-        {"old", "new", "*.none", nullptr, "No files matched the criteria."},
-        {"old", "new", "*.txt", "/no/such/folder", "No files matched the criteria."},
+        {"", "new", "*.txt", nullptr, missing, "Idle"},
+        {"old", "", "*.txt", nullptr, missing, "Idle"},
+        {"old", "new", " ;, ", nullptr, missing, "Idle"},
+        {"old", "new", "*.txt", "", missing, "Idle"},
+        {"old", "new", "*.none", nullptr, none, nothingDone},
+        {"old", "new", "*.txt", "/no/such/folder", none, nothingDone},
     };
     for (const MessageCase &c : cases) {
         boxes.clear();
@@ -163,8 +170,7 @@ TEST_F(ReplaceWindowTest, MessagesEndTheRun)
             EXPECT_EQ(boxes[0].title, Title);
             EXPECT_EQ(boxes[0].text, c.text);
         }
-        EXPECT_EQ(Status(), "Idle");
-        EXPECT_TRUE(page->GetCtrlEnabled(IDC_REPLACE_START));
+        EXPECT_EQ(Status(), c.status);
     }
 }
 
@@ -184,7 +190,7 @@ TEST_F(ReplaceWindowTest, KeepGoingQuestionsAnsweredYesAndNo)
         return Box{Title, "Couldn't write the backup '" + (files / name) + ".bak'. Keep going?", status};
     };
     EXPECT_EQ(boxes, (std::vector<Box>{question("1.txt", "0 of 5 (0%)"), question("2.txt", "1 of 5 (20%)")}));
-    EXPECT_EQ(Status(), "Idle");
+    EXPECT_EQ(Status(), "Done: 0 files changed, 0 replacements. Passed over: 2 files that could not be changed.");
     for (const char *name : {"1.txt", "2.txt", "3.txt"})
         EXPECT_EQ(TempDir::Contents(files / name), "old") << name;
 }
@@ -248,7 +254,7 @@ TEST_F(ReplaceWindowTest, FailedWriteNamesTheFileAndEndsTheRun)
     EXPECT_EQ(boxes[0].text, "Couldn't write '" + (disk / "a.txt") + "': No space left on device.\nThe file is unchanged.");
     EXPECT_EQ(TempDir::Contents(disk / "a.txt"), old);
     EXPECT_EQ(TempDir::Contents(disk / "b.txt"), old);
-    EXPECT_EQ(Status(), "Idle");
+    EXPECT_EQ(Status(), "Done: 0 files changed, 0 replacements. Passed over: 1 file that could not be changed.");
 }
 
 TEST_F(ReplaceWindowTest, ZeroByteFilesAreCountedInTheStatus)
@@ -258,24 +264,49 @@ TEST_F(ReplaceWindowTest, ZeroByteFilesAreCountedInTheStatus)
     files.Write("c.txt", "old");
     Fill("old", "new");
     Run();
-    EXPECT_EQ(Status(), "Idle (2 files holding a zero byte were left unchanged)");
+    EXPECT_EQ(Status(), "Done: 1 file changed, 1 replacement. Passed over: 2 files holding a zero byte.");
     EXPECT_EQ(TempDir::Contents(files / "a.txt"), std::string("old\0old", 7));
     EXPECT_EQ(TempDir::Contents(files / "c.txt"), "new");
 }
 
-TEST_F(ReplaceWindowTest, SecondPressDuringARunStartsNothing)
+TEST_F(ReplaceWindowTest, SecondPressStopsTheRunAfterItsFile)
 {
-    for (int i = 0; i < 50; ++i)
-        files.Write("f" + std::to_string(i) + ".txt", "old");
+    const std::string old = std::string(200000, 'x') + " old";
+    for (int i = 0; i < 200; ++i)
+        files.Write("f" + std::to_string(i) + ".txt", old);
     Fill("old", "new");
-    GView *start = page->FindControl(IDC_REPLACE_START);
-    window->OnNotify(start, 0);
+    StartUntilTheFirstFile();
     GThread *first = window->ReplaceWorker.get();
-    EXPECT_FALSE(page->GetCtrlEnabled(IDC_REPLACE_START));
-    window->OnNotify(start, 0);  // as a double click would arrive
-    EXPECT_TRUE(window->ReplaceWorker.get() == first && first);
+    StartButton()->click();
+    EXPECT_TRUE(window->ReplaceWorker.get() == first && first) << "no second run";
+    EXPECT_FALSE(page->GetCtrlEnabled(IDC_REPLACE_START)) << "until the run has stopped";
     WaitForTheRun();
-    EXPECT_EQ(TempDir::Contents(files / "f49.txt"), "new");
+    EXPECT_EQ(Status().rfind("Stopped: ", 0), 0u) << Status();
+    EXPECT_EQ(StartButton()->text().toStdString(), "S&tart");
+    int changed = 0;
+    for (int i = 0; i < 200; ++i) {
+        std::string content = TempDir::Contents(files / ("f" + std::to_string(i) + ".txt"));
+        EXPECT_TRUE(content == old || content == std::string(200000, 'x') + " new");
+        changed += content != old;
+    }
+    EXPECT_LT(changed, 200);
+}
+
+// A tree that holds links out of it and a FIFO named like a text file: the
+// run neither writes through the links nor blocks, and says what it passed over.
+TEST_F(ReplaceWindowTest, LinksAndSpecialFilesArePassedOverAndCounted)
+{
+    TempDir outside;
+    outside.Write("bashrc.txt", "old");
+    files.Write("a.txt", "old");
+    fs::create_symlink(outside / "bashrc.txt", files / "config.txt");
+    ASSERT_EQ(::mkfifo((files / "fifo.txt").c_str(), 0666), 0);
+    Fill("old", "new");
+    Run();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Status(), "Done: 1 file changed, 1 replacement. Passed over: 1 link, 1 special file.");
+    EXPECT_EQ(TempDir::Contents(outside / "bashrc.txt"), "old");
+    EXPECT_EQ(TempDir::Contents(files / "a.txt"), "new");
 }
 
 // Closes the window while a run writes 200 files, then waits for the writes

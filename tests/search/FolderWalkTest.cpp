@@ -8,13 +8,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/TempDir.h"
 #include "core/Unprivileged.h"
-#include "search/FolderWalk.h"
+#include "search/SearchNames.h"
+#include "zul/core/FolderWalk.h"
 #include "zul/core/FileDevice.h"
 #include "zul/core/VDirectory.h"
 
@@ -41,12 +43,11 @@ std::vector<Hit> Walk(const std::string &pattern, const std::string &root, bool 
 {
     std::vector<Hit> hits;
     WalkHooks hooks;
-    hooks.NewListing = [](const std::string &) { return FileDevice::Instance()->GetDir(); };
-    hooks.Found = [&](const std::string &path, bool folder, std::int64_t size) {
-        hits.push_back({path, folder, size});
-    };
+    NamePattern compiled(pattern);
+    hooks.Matches = [&](const std::string &name) { return compiled.Matches(name); };
+    hooks.Found = [&](const WalkEntry &entry) { hits.push_back({entry.Path, entry.IsFolder, entry.Size}); };
     hooks.Skipping = [&] { return skipAfterFirst && !hits.empty(); };
-    WalkFolder(NamePattern(pattern), root, hooks);
+    WalkFolder(root, hooks);
     return hits;
 }
 
@@ -145,20 +146,46 @@ TEST_F(FolderWalkTest, UnreadableFolderIsPassedOverByAnOrdinaryUser)
     EXPECT_TRUE(ok);
 }
 
-TEST_F(FolderWalkTest, VanishedFolderIsPassedOver)
+// Walks the whole tree; swap runs on every hit before the walk goes on.
+std::vector<Hit> WalkAll(const std::string &root, const std::function<void(const WalkEntry &)> &swap)
 {
     std::vector<Hit> hits;
     WalkHooks hooks;
-    hooks.NewListing = [](const std::string &) { return FileDevice::Instance()->GetDir(); };
-    hooks.Found = [&](const std::string &path, bool folder, std::int64_t size) {
-        hits.push_back({path, folder, size});
-        if (folder)
-            fs::remove_all(path);  // gone before the walk enters it
+    hooks.Matches = [](const std::string &) { return true; };
+    hooks.Found = [&](const WalkEntry &entry) {
+        hits.push_back({entry.Path, entry.IsFolder, entry.Size});
+        swap(entry);
     };
-    WalkFolder(NamePattern("*"), dir_.Path(), hooks);
+    WalkFolder(root, hooks);
+    return hits;
+}
+
+TEST_F(FolderWalkTest, VanishedFolderIsPassedOver)
+{
+    std::vector<Hit> hits = WalkAll(dir_.Path(), [](const WalkEntry &entry) {
+        if (entry.IsFolder)
+            fs::remove_all(entry.Path);  // gone before the walk enters it
+    });
     EXPECT_FALSE(hits.empty());
     for (const Hit &hit : hits)
         EXPECT_EQ(hit.path.find(dir_ / "sub/"), std::string::npos) << hit.path;
+}
+
+TEST_F(FolderWalkTest, FolderSwappedForALinkDuringTheWalkIsNotFollowed)
+{
+    TempDir outside;
+    outside.Write("outside-only.txt", "x");
+    std::vector<Hit> hits = WalkAll(dir_.Path(), [&](const WalkEntry &entry) {
+        // Listed as a folder, a link by the time the walk enters it.
+        if (entry.IsFolder && entry.Name == "deep")
+        {
+            fs::rename(entry.Path, entry.Path + "-moved");
+            fs::create_directory_symlink(outside.Path(), entry.Path);
+        }
+    });
+    for (const Hit &hit : hits)
+        EXPECT_EQ(hit.path.find("outside-only"), std::string::npos) << hit.path;
+    EXPECT_TRUE(fs::is_symlink(dir_ / "sub/deep"));
 }
 
 TEST_F(FolderWalkTest, PendingSkipEndsEachLevelAfterItsFirstEntry)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -45,6 +47,9 @@ TEST_F(Loader, SortsByNameIgnoringCaseAndDropsWhatIsNoImage)
     dir_.Write("pics/c.txt", "text");
     dir_.Write("pics/d.png", "not a png at all");
     ASSERT_TRUE(WriteImage(dir_ / "pics/sub/e.png", 5, 5));
+    // Named like images, never opened: reading them would block the loader for good.
+    ASSERT_EQ(::mkfifo((dir_ / "pics/a-fifo.png").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir_ / "pics/B-fifo.gif").c_str(), 0600), 0);
     Load(dir_ / "pics");
     EXPECT_EQ(Names(), (std::vector<std::string>{"A.jpg", "b.png", "C.PNG"}));
 }

@@ -1,5 +1,7 @@
 #include "zul/core/GFile.h"
 
+#include "zul/core/FileAccess.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +47,25 @@ bool WriteAt(int fd, const std::uint8_t *data, std::int64_t size, std::int64_t o
         done += put;
     }
     return true;
+}
+
+int OpenOrCreateWritable(const std::string &path, int flags)
+{
+    int fd;
+    do
+        fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    while (fd < 0 && errno == EINTR);
+    struct stat info;
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) ||
+                    S_ISSOCK(info.st_mode)))
+    {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    if (fd >= 0)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 }  // namespace
@@ -125,38 +146,40 @@ bool GFile::Open(const std::string &path, unsigned mode)
     bool writable = (mode & O_WRITE) != 0;
     if (path.empty() || (!readable && !writable))
         return false;
-
-    int flags = O_CLOEXEC;
-    if (readable && writable)
-        flags |= O_RDWR | O_CREAT;
-    else if (writable)
-        flags |= O_WRONLY | O_CREAT;
-    else
-        flags |= O_RDONLY;
-
-    int fd;
-    do
-        fd = ::open(path.c_str(), flags, 0666);
-    while (fd < 0 && errno == EINTR);
+    // Reading takes regular files only: a FIFO or device named like a file
+    // would block or never end. Written files are created when missing, and
+    // may be devices (a null or full device), but never FIFOs or folders.
+    int fd = !writable ? OpenRegularFile(path, O_RDONLY)
+                       : OpenOrCreateWritable(path, readable ? O_RDWR : O_WRONLY);
     if (fd < 0)
         return false;
+    Adopt(fd, readable, writable);
+    path_ = path;
+    return true;
+}
 
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
-    {
-        ::close(fd);
+bool GFile::OpenDescriptor(int fd, unsigned mode)
+{
+    Close();
+    bool readable = (mode & O_READ) != 0;
+    bool writable = (mode & O_WRITE) != 0;
+    int copy = fd >= 0 && (readable || writable) ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (copy < 0)
         return false;
-    }
+    Adopt(copy, readable, writable);
+    return true;
+}
 
+void GFile::Adopt(int fd, bool readable, bool writable)
+{
+    struct stat info;
     State &s = *state_;
     s = State{};
     s.fd = fd;
     s.readable = readable;
     s.writable = writable;
-    s.size = S_ISREG(info.st_mode) ? std::int64_t(info.st_size) : 0;
+    s.size = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? std::int64_t(info.st_size) : 0;
     s.buffer.resize(size_t(kBufferSize));
-    path_ = path;
-    return true;
 }
 
 bool GFile::Close()

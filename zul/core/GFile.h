@@ -30,6 +30,9 @@ public:
     // Opens path (not a folder); an open with write access creates the file
     // if missing but never cuts it.
     virtual bool Open(const std::string &path, unsigned mode);
+    // Works on a duplicate of fd, an open file (a private temporary file
+    // that must not be reopened by name); Name stays empty.
+    bool OpenDescriptor(int fd, unsigned mode);
     // Writes what is still buffered; false if any write to disk failed.
     virtual bool Close();
     // Returns the number of bytes read: fewer than asked at the end of the file,
@@ -68,6 +71,7 @@ public:
     GFile &operator<<(std::int32_t value);
 
 private:
+    void Adopt(int fd, bool readable, bool writable);
     template <typename T> void ReadValue(T &value);
     template <typename T> void WriteValue(T value);
 

@@ -5,61 +5,65 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <memory>
 
 namespace
 {
 
-// The file that path names, links resolved; path itself when it does not exist yet.
-std::string Target(const std::string &path, UserFileLinks links)
-{
-    // Only a link as the last part matters: the rename happens in its folder.
-    struct stat info;
-    if (links == UserFileLinks::REPLACE || ::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
-    std::unique_ptr<char, decltype(&free)> real(::realpath(path.c_str(), nullptr), &free);
-    return real ? std::string(real.get()) : path;
-}
-
-std::string FolderOf(const std::string &path)
-{
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 int LastError()
 {
     return errno ? errno : EIO;
 }
 
-// A new, empty file beside target, under a short hidden name no other writer
-// uses (a long file name could not take a suffix). Returns its descriptor or -1.
-int CreateBeside(const std::string &target, std::string &name)
+// The file that path names, a link in its last part resolved.
+std::string Target(const std::string &path)
 {
-    static std::atomic<unsigned> counter{0};
-    const std::string prefix = FolderOf(target) + "/.tarvel-" + std::to_string(::getpid()) + "-";
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        name = prefix + std::to_string(counter++) + ".tmp";
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    std::unique_ptr<char, decltype(&free)> real(::realpath(path.c_str(), nullptr), &free);
+    return real ? std::string(real.get()) : path;
 }
 
-// The old file's owner, group and permissions for the new one, before any
-// content goes in. A user who may not give the file away keeps what he can.
-void TakeOwnership(int fd, const struct stat &old)
+// like's owner, group and permissions for the new file, before any content
+// goes in. A user who may not give the file away keeps what he can.
+void TakeOwnership(int fd, const struct stat &like)
 {
-    bool owned = ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, uid_t(-1), old.st_gid) == 0;
+    bool owned = ::fchown(fd, like.st_uid, like.st_gid) == 0 || ::fchown(fd, uid_t(-1), like.st_gid) == 0;
     (void)owned;  // otherwise the new file stays the writer's own
-    ::fchmod(fd, old.st_mode & 07777);
+    ::fchmod(fd, like.st_mode & 07777);
 }
+
+// A flushed private file in folder holding content, the old content of the
+// file it is a copy of; name is the copy's. 0 or the error.
+int WriteCopy(int folder, std::string_view content, std::string &name)
+{
+    UniqueFd fd(CreatePrivateAt(folder, name));
+    if (!fd)
+        return LastError();
+    int error = WriteAll(fd.Get(), content, 0) && ::fsync(fd.Get()) == 0 ? 0 : LastError();
+    if (::close(fd.Release()) != 0 && !error)
+        error = LastError();
+    if (error)
+        ::unlinkat(folder, name.c_str(), 0);
+    return error;
+}
+
+// Puts content back into the open file at its old length; true when flushed.
+bool Restore(int fd, std::string_view content)
+{
+    return WriteAll(fd, content, 0) && ::ftruncate(fd, off_t(content.size())) == 0 && ::fsync(fd) == 0;
+}
+
+bool StillTheFile(int folder, const std::string &name, const FileId *expected)
+{
+    struct stat now;
+    return !expected || (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISREG(now.st_mode) && FileId::Of(now) == *expected);
+}
+
+}  // namespace
 
 bool WriteAll(int fd, std::string_view content, off_t at)
 {
@@ -80,94 +84,54 @@ bool WriteAll(int fd, std::string_view content, off_t at)
     return true;
 }
 
-// Writes a flushed copy of content, target's old content, beside target; name
-// is the copy's. 0 or the error.
-int WriteCopyBeside(const std::string &target, std::string_view content, std::string &name)
+int WriteUserFileAt(int folder, const std::string &name, const UserFileWriter &write, const struct stat *like,
+                    const FileId *expected)
 {
-    int fd = CreateBeside(target, name);
-    if (fd < 0)
-        return LastError();
-    struct stat old;
-    if (::stat(target.c_str(), &old) == 0)
-        TakeOwnership(fd, old);
-    bool written = WriteAll(fd, content, 0) && ::fsync(fd) == 0;
-    int error = written ? 0 : LastError();
-    if (::close(fd) != 0 && !error)
-        error = LastError();
-    if (error)
-        ::unlink(name.c_str());
-    return error;
-}
-
-// Puts content back into the open file at its old length; true when flushed.
-bool Restore(int fd, std::string_view content)
-{
-    return WriteAll(fd, content, 0) && ::ftruncate(fd, off_t(content.size())) == 0 && ::fsync(fd) == 0;
-}
-
-// The new file takes like's owner and permissions, else the old file's.
-int WriteNew(const std::string &path, const UserFileWriter &write, UserFileLinks links, const struct stat *like)
-{
-    const std::string target = Target(path, links);
     std::string temporary;
-    int fd = CreateBeside(target, temporary);
-    if (fd < 0)
+    UniqueFd fd(CreatePrivateAt(folder, temporary));
+    if (!fd)
         return LastError();
     struct stat old;
     if (like)
-        TakeOwnership(fd, *like);
-    else if (::stat(target.c_str(), &old) == 0)
-        TakeOwnership(fd, old);
+        TakeOwnership(fd.Get(), *like);
+    else if (::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
+        TakeOwnership(fd.Get(), old);
     errno = 0;
-    bool written = write(fd, temporary) && ::fsync(fd) == 0;
-    int error = written ? 0 : LastError();
-    if (::close(fd) != 0 && !error)
+    int error = write(fd.Get()) && ::fsync(fd.Get()) == 0 ? 0 : LastError();
+    if (::close(fd.Release()) != 0 && !error)
         error = LastError();
-    if (!error && ::rename(temporary.c_str(), target.c_str()) != 0)
+    if (!error && !StillTheFile(folder, name, expected))
+        error = ESTALE;
+    if (!error && ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
         error = LastError();
     if (error)
-        ::unlink(temporary.c_str());
+        ::unlinkat(folder, temporary.c_str(), 0);
     return error;
 }
 
-UserFileWriter Writing(std::string_view content)
+int WriteUserFileAt(int folder, const std::string &name, std::string_view content, const struct stat *like,
+                    const FileId *expected)
 {
-    return [content](int fd, const std::string &) { return WriteAll(fd, content, 0); };
+    return WriteUserFileAt(
+        folder, name, [content](int fd) { return WriteAll(fd, content, 0); }, like, expected);
 }
 
-}  // namespace
-
-int WriteUserFile(const std::string &path, const UserFileWriter &write, UserFileLinks links)
+int WriteUserFile(const std::string &path, const UserFileWriter &write)
 {
-    return WriteNew(path, write, links, nullptr);
+    const std::string target = Target(path);
+    UniqueFd folder(OpenFolder(FolderOfPath(target)));
+    if (!folder)
+        return LastError();
+    return WriteUserFileAt(folder.Get(), NameOfPath(target), write);
 }
 
-int WriteUserFile(const std::string &path, std::string_view content, UserFileLinks links)
-{
-    return WriteNew(path, Writing(content), links, nullptr);
-}
-
-int WriteUserFileLike(const std::string &path, std::string_view content, const struct stat &like,
-                      UserFileLinks links)
-{
-    return WriteNew(path, Writing(content), links, &like);
-}
-
-int WriteUserFileInPlace(const std::string &path, std::string_view oldContent, std::string_view newContent,
+int WriteUserFileInPlace(int folder, int fd, std::string_view oldContent, std::string_view newContent,
                          std::string &keptCopy)
 {
     keptCopy.clear();
-    const std::string target = Target(path, UserFileLinks::FOLLOW);
     std::string copy;
-    if (int error = WriteCopyBeside(target, oldContent, copy))
+    if (int error = WriteCopy(folder, oldContent, copy))
         return error;
-    int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-    {
-        int error = LastError();
-        ::unlink(copy.c_str());
-        return error;
-    }
     int error = 0;
     // Room for the longer content first, so a full disk stops us before the
     // old bytes are overwritten.
@@ -178,15 +142,13 @@ int WriteUserFileInPlace(const std::string &path, std::string_view oldContent, s
         if (::ftruncate(fd, off_t(oldContent.size())) != 0)
             keptCopy = copy;
     }
-    else if (!WriteAll(fd, newContent, 0) || ::ftruncate(fd, off_t(newContent.size())) != 0 ||
-             ::fsync(fd) != 0)
+    else if (!WriteAll(fd, newContent, 0) || ::ftruncate(fd, off_t(newContent.size())) != 0 || ::fsync(fd) != 0)
     {
         error = LastError();
         if (!Restore(fd, oldContent))
             keptCopy = copy;
     }
-    ::close(fd);
     if (keptCopy.empty())
-        ::unlink(copy.c_str());
+        ::unlinkat(folder, copy.c_str(), 0);
     return error;
 }

@@ -75,7 +75,7 @@ thread_local LongPathAnchor anchor;
 
 // opendir for paths of any length: one longer than the system's limit is
 // opened a piece at a time, each piece relative to the folder before it.
-DIR *OpenFolder(const std::string &folder)
+DIR *OpenFolderPath(const std::string &folder)
 {
     if (folder.size() < PATH_MAX)
         return ::opendir(folder.c_str());
@@ -125,12 +125,43 @@ bool VDirectory::FirstEntry(const std::string &spec)
     if (spec.empty())
         return false;
     SplitSpec(spec, folder_, mask_);
-    dir_ = OpenFolder(folder_);
+    return Start(OpenFolderPath(folder_));
+}
+
+bool VDirectory::FirstEntryAt(int parent, const std::string &name, const std::string &path)
+{
+    EndListing();
+    folder_ = path;
+    mask_.clear();
+    int fd = OpenFolderAt(parent, name);
+    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir && fd >= 0)
+        ::close(fd);
+    return Start(dir);
+}
+
+bool VDirectory::Start(DIR *dir)
+{
+    dir_ = dir;
     if (!dir_)
         return false;
     struct stat info;
-    device_ = ::fstat(::dirfd(dir_), &info) == 0 ? std::uint64_t(info.st_dev) : 0;
+    bool known = ::fstat(::dirfd(dir_), &info) == 0;
+    device_ = known ? std::uint64_t(info.st_dev) : 0;
+    inode_ = known ? std::uint64_t(info.st_ino) : 0;
     return Advance();
+}
+
+int VDirectory::TakeFolder()
+{
+    return dir_ ? ::fcntl(::dirfd(dir_), F_DUPFD_CLOEXEC, 0) : -1;
+}
+
+std::optional<VDirectory::FolderKey> VDirectory::FolderId()
+{
+    if (!dir_)
+        return std::nullopt;
+    return FolderKey{std::to_string(device_), inode_};
 }
 
 bool VDirectory::NextEntry()
@@ -185,6 +216,19 @@ bool VDirectory::IsFolder()
 bool VDirectory::IsLink()
 {
     return Type() == DT_LNK;
+}
+
+bool VDirectory::IsFile()
+{
+    return Type() == DT_REG;
+}
+
+std::optional<FileId> VDirectory::EntryId()
+{
+    struct stat info;
+    if (!dir_ || name_.empty() || ::fstatat(::dirfd(dir_), name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return FileId::Of(info);
 }
 
 std::int64_t VDirectory::EntrySize()
