@@ -21,9 +21,13 @@ public:
     bool IsLink() override { return false; }
     std::int64_t EntrySize() override { return open_ && entry_.Type == SmbEntry::FILE ? entry_.Size : 0; }
     bool IsMountPoint() override { return false; }
+    // The share and the server's id of the folder, asked of the server (one
+    // round trip): not every server lists a folder's "." entry.
+    std::optional<FolderKey> FolderId() override;
 
 private:
     SmbContext &context_;
+    std::string address_;  // of the folder being listed
     SmbEntry entry_;
     bool open_ = false;
 };

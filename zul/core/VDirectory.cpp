@@ -129,7 +129,9 @@ bool VDirectory::FirstEntry(const std::string &spec)
     if (!dir_)
         return false;
     struct stat info;
-    device_ = ::fstat(::dirfd(dir_), &info) == 0 ? std::uint64_t(info.st_dev) : 0;
+    bool known = ::fstat(::dirfd(dir_), &info) == 0;
+    device_ = known ? std::uint64_t(info.st_dev) : 0;
+    inode_ = known ? std::uint64_t(info.st_ino) : 0;
     return Advance();
 }
 
@@ -210,6 +212,13 @@ bool VDirectory::IsMountPoint()
         return true;
     // Bind mounts keep the device of their source.
     return FileDevice::Instance()->IsMountPoint(FullPath());
+}
+
+std::optional<VDirectory::FolderKey> VDirectory::FolderId()
+{
+    if (!dir_ || inode_ == 0)
+        return std::nullopt;
+    return FolderKey{std::to_string(device_), inode_};
 }
 
 std::string VDirectory::FullPath() const

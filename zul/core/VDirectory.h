@@ -12,6 +12,7 @@
 
 #include <dirent.h>
 
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,6 +40,17 @@ public:
     // A folder on which another file system is mounted.
     virtual bool IsMountPoint();
 
+    // The identity of the folder being listed, the same however it was reached
+    // (a link to it, another path): a walk enters no folder twice. None when the
+    // source cannot tell.
+    struct FolderKey
+    {
+        std::string Volume;
+        std::uint64_t Id = 0;
+        auto operator<=>(const FolderKey &) const = default;
+    };
+    virtual std::optional<FolderKey> FolderId();
+
     const std::string &Folder() const { return folder_; }
     std::string FullPath() const;
 
@@ -50,6 +62,7 @@ private:
     std::string folder_;
     std::string mask_;  // empty for every entry
     std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;  // 0: unknown (no file has inode 0)
     std::string name_;
     unsigned char type_ = DT_UNKNOWN;
     std::optional<std::int64_t> size_;
