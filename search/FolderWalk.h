@@ -8,10 +8,15 @@
 // never follows a symbolic link to a folder and passes over folders that
 // cannot be listed or vanish. Each listing is read through and released
 // before the walk goes deeper, so a deep tree holds no open folders.
+//
+// A share's server follows links itself and shows them as plain folders, so
+// the walk enters no folder twice (by the listing's FolderId) and, as a
+// backstop for identities that cannot be told, goes no deeper than a limit.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -29,7 +34,13 @@ struct WalkHooks
     std::function<bool()> Skipping;
     // True once the walk must end at once.
     std::function<bool()> Stopping;
+    // Folders more levels than this below the root are reported but not entered.
+    std::size_t MaxDepth = std::numeric_limits<std::size_t>::max();
 };
+
+// The depth limit of a share's walk: real trees are seldom this deep, and a
+// server that gives no folder ids repeats a loop through links down to it.
+inline constexpr std::size_t ShareWalkDepth = 128;
 
 // Walks the tree below root (root itself is not reported).
 void WalkFolder(const NamePattern &pattern, const std::string &root, const WalkHooks &hooks);

@@ -119,6 +119,8 @@ void GSearchThread::SearchFolder(const NamePattern &pattern, const std::string &
     };
     hooks.Skipping = [this] { return SkipCount.load() != 0; };
     hooks.Stopping = [this] { return StopRequested(); };
+    if (IsSmbPath(folder))
+        hooks.MaxDepth = ShareWalkDepth;
     WalkFolder(pattern, folder, hooks);
 }
 
