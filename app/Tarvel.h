@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class GSearchReplace;
 class FileExaminer;
 class GList;
 class GMenu;
@@ -90,7 +91,7 @@ public:
     std::unique_ptr<GSearchThread> SearchWorker;  // the file search, from Search until Stop
     GView *SearchStatus = nullptr;
     GTabPage *ReplacePage = nullptr;
-    std::unique_ptr<GThread> ReplaceWorker;  // the last search and replace run (replace/)
+    std::unique_ptr<GSearchReplace> ReplaceWorker;  // the last search and replace run (replace/)
     GTabPage *ThumbsPage = nullptr;
     GThumbView *ThumbView = nullptr;  // the thumbnail view
     std::unique_ptr<GThread> PointerWatcher;  // follows the pointer

@@ -21,7 +21,7 @@ void Tarvel::StartReplace()
     // the run gives the button back when it ends.
     if (ReplaceWorker && ReplaceWorker->IsRunning())
     {
-        ReplaceWorker->RequestStop();
+        ReplaceWorker->StopAfterFile();
         SetCtrlEnabled(IDC_REPLACE_START, false);
         return;
     }

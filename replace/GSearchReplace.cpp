@@ -105,28 +105,28 @@ int GSearchReplace::Main()
     }
 
     Status("Searching for files...");
-    FileListing listing = ListFilesToReplace(Folder, masks, [this] { return StopRequested(); });
+    FileListing listing = ListFilesToReplace(Folder, masks, [this] { return Ending(); });
     tally_.Links = listing.Links;
     tally_.Special = listing.Special;
     if (!listing.Listed || listing.Files.empty())
     {
-        if (!StopRequested())
+        if (!Ending())
             Message("No files matched the criteria.");
-        Finish(tally_.Summary(StopRequested()));
+        Finish(tally_.Summary(Ending()));
         return 0;
     }
     UniqueFd root(OpenFolder(Folder));
     FolderCursor folders(root.Get());
     FileReplacer replacer({Find, Replace, WholeWords, MatchCase}, MakeBackups, BackupExt);
     const std::vector<ListedFile> &files = listing.Files;
-    for (std::size_t i = 0; i < files.size() && !StopRequested(); ++i)
+    for (std::size_t i = 0; i < files.size() && !Ending(); ++i)
     {
         Status(Progress(i, files.size()));
         const WriteSlot slot(*this);
         if (!slot || !ProcessFile(replacer, folders, files[i]))
             break;
     }
-    Finish(tally_.Summary(StopRequested()));
+    Finish(tally_.Summary(Ending()));
     return 0;
 }
 

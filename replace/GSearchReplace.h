@@ -6,6 +6,7 @@
 #include "replace/RunTally.h"
 #include "zul/core/GThread.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -25,6 +26,10 @@ public:
     // then finishes its file on its own.
     explicit GSearchReplace(GView *page);
     ~GSearchReplace() override;
+
+    // The user's stop: the run ends after the file it is writing and says so.
+    // Unlike a stop of the thread, the run still shows its end on the page.
+    void StopAfterFile() { userStop_.store(true); }
 
     // The start button's texts: while a run goes on, the button stops it.
     static constexpr const char *StartLabel = "S&tart";
@@ -77,6 +82,10 @@ private:
         return true;
     }
 
+    // Asked to end, by the user or by the owner.
+    bool Ending() const { return userStop_.load() || StopRequested(); }
+
     RunTally tally_;
+    std::atomic<bool> userStop_{false};
     std::mutex pageMutex_;  // held while the page is used; Page is null once dropped
 };

@@ -141,6 +141,17 @@ bool IsSmbPath(std::string_view path)
     return path.size() >= SmbScheme.size() && MatchStr(SmbScheme, path.substr(0, SmbScheme.size()));
 }
 
+std::string_view SmbShareOf(std::string_view path)
+{
+    if (!IsSmbPath(path))
+        return {};
+    std::size_t server = path.find('/', SmbScheme.size());
+    std::size_t share = path.find_first_not_of('/', server);  // npos when server is
+    if (share == std::string_view::npos)
+        return {};
+    return path.substr(0, path.find('/', share));
+}
+
 std::string DisplayName(std::string_view bytes)
 {
     if (IsAscii(bytes))

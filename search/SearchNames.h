@@ -15,6 +15,9 @@
 inline constexpr std::string_view SmbScheme = "smb://";
 
 bool IsSmbPath(std::string_view path);
+// The share an address lies in, "smb://server/share"; empty when it names
+// no share (the network, a workgroup, a server).
+std::string_view SmbShareOf(std::string_view path);
 
 // The name or path as valid UTF-8: invalid bytes become U+FFFD.
 std::string DisplayName(std::string_view bytes);

@@ -49,16 +49,6 @@ bool IsDots(const char *name)
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
-// A listing of a share or of a folder in one: a path past smb://server/share.
-bool IsShareFolder(const std::string &url)
-{
-    std::size_t server = url.find('/', SmbScheme.size());
-    if (server == std::string::npos)
-        return false;
-    std::size_t shareEnd = url.find_first_not_of('/', server);
-    return shareEnd != std::string::npos;
-}
-
 }  // namespace
 
 SmbContext::SmbContext(int timeoutMs)
@@ -97,7 +87,8 @@ bool SmbContext::Open(const std::string &url)
     if (!context_)
         return false;
     dir_ = smbc_getFunctionOpendir(context_)(context_, url.c_str());
-    plus_ = IsShareFolder(url);
+    // A listing of a share or of a folder in one.
+    plus_ = !SmbShareOf(url).empty();
     return dir_ != nullptr;
 }
 
@@ -137,6 +128,16 @@ void SmbContext::Close()
     if (dir_ && context_)
         smbc_getFunctionClosedir(context_)(context_, static_cast<SMBCFILE *>(dir_));
     dir_ = nullptr;
+}
+
+std::optional<std::uint64_t> SmbContext::FileId(const std::string &url)
+{
+    struct stat info;
+    if (!context_ || smbc_getFunctionStat(context_)(context_, url.c_str(), &info) != 0)
+        return std::nullopt;
+    // For a server that gives no id, libsmbclient makes one from the path:
+    // then only a walk's depth limit ends a loop through links.
+    return std::uint64_t(info.st_ino);
 }
 
 bool SmbContext::List(const std::string &url, std::vector<SmbEntry> &entries)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
     // The next entry of the open listing ("." and ".." left out); false at the end.
     bool Next(SmbEntry &entry);
     void Close();
+
+    // The server's id of the file or folder at url, the same through every
+    // link to it; none when it cannot be asked.
+    std::optional<std::uint64_t> FileId(const std::string &url);
 
     // Reads a whole listing; false when it could not be opened.
     bool List(const std::string &url, std::vector<SmbEntry> &entries);

@@ -1,5 +1,7 @@
 #include "search/SmbDirectory.h"
 
+#include "search/SearchNames.h"
+
 SmbDirectory::~SmbDirectory()
 {
     EndListing();
@@ -19,6 +21,7 @@ bool SmbDirectory::FirstEntry(const std::string &spec)
         }
     }
     open_ = context_.Open(folder);
+    address_ = std::move(folder);
     return open_ && NextEntry();
 }
 
@@ -28,6 +31,15 @@ bool SmbDirectory::NextEntry()
         return true;
     entry_ = {};
     return false;
+}
+
+std::optional<VDirectory::FolderKey> SmbDirectory::FolderId()
+{
+    std::string_view share = SmbShareOf(address_);
+    std::optional<std::uint64_t> id = open_ && !share.empty() ? context_.FileId(address_) : std::nullopt;
+    if (!id)
+        return std::nullopt;
+    return FolderKey{std::string(share), *id};
 }
 
 bool SmbDirectory::EndListing()

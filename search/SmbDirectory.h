@@ -26,9 +26,13 @@ public:
     std::optional<FileId> EntryId() override { return std::nullopt; }
     std::int64_t EntrySize() override { return open_ && entry_.Type == SmbEntry::FILE ? entry_.Size : 0; }
     bool IsMountPoint() override { return false; }
+    // The share and the server's id of the folder, asked of the server (one
+    // round trip): not every server lists a folder's "." entry.
+    std::optional<FolderKey> FolderId() override;
 
 private:
     SmbContext &context_;
+    std::string address_;  // of the folder being listed
     SmbEntry entry_;
     bool open_ = false;
 };

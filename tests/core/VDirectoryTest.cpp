@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "core/TempDir.h"
 #include "core/Unprivileged.h"
@@ -123,6 +124,23 @@ TEST_F(VDirectoryTest, EndListingStopsAndTheObjectCanBeReused)
     ASSERT_TRUE(listing.FirstEntry(dir / "sub/*"));
     EXPECT_EQ(listing.FullPath(), dir / "sub/inner.txt");
     EXPECT_FALSE(listing.IsMountPoint());
+}
+
+TEST_F(VDirectoryTest, FolderIdIsTheSameThroughALinkAndDiffersBetweenFolders)
+{
+    auto idOf = [](const std::string &spec) {
+        VDirectory own;
+        return own.FirstEntry(spec) ? own.FolderId() : std::nullopt;
+    };
+    std::optional<VDirectory::FolderKey> sub = idOf(dir / "sub/*"), top = idOf(dir / "*");
+    ASSERT_TRUE(sub && top);
+    EXPECT_EQ(idOf(dir / "sublink/*"), sub);
+    EXPECT_NE(sub, top);
+    struct stat info;
+    ASSERT_EQ(::stat((dir / "sub").c_str(), &info), 0);
+    EXPECT_EQ(sub->Volume, std::to_string(info.st_dev));
+    EXPECT_EQ(sub->Id, info.st_ino);
+    EXPECT_FALSE(listing.FolderId()) << "nothing is being listed";
 }
 
 TEST(VDirectory, MountPointsAreTold)

@@ -1,5 +1,6 @@
 // The walk of a folder tree: its hits, their order against the listings'
-// order, links, unreadable and vanishing folders, skips and deep trees.
+// order, links, unreadable and vanishing folders, skips, deep trees, folders
+// met again and the depth limit.
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -7,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -199,6 +202,66 @@ TEST_F(FolderWalkTest, PendingSkipEndsEachLevelAfterItsFirstEntry)
     for (std::size_t i = 1; i < all.size() && chain.back().folder; ++i)
         chain.push_back(all[i]);
     EXPECT_EQ(hits, chain);
+}
+
+// A made-up chain of folders below the root "r": each holds a file "hit"
+// and, above a bottom far below the limits the test sets (a walk that
+// ignores them fails rather than hangs), a folder "d". The folder n levels
+// below the root tells the identity id(n).
+class ChainListing : public VDirectory
+{
+public:
+    using Identity = std::function<std::optional<FolderKey>(std::size_t depth)>;
+    explicit ChainListing(Identity id) : id_(std::move(id)) {}
+    bool FirstEntry(const std::string &spec) override
+    {
+        depth_ = std::size_t(std::count(spec.begin(), spec.end(), 'd'));
+        at_ = 0;
+        return true;
+    }
+    bool FirstEntryAt(int, const std::string &, const std::string &path) override { return FirstEntry(path); }
+    int TakeFolder() override { return -1; }
+    bool NextEntry() override { return ++at_ < names_.size() && depth_ < 2000; }
+    const std::string &EntryName() const override { return names_[at_]; }
+    bool IsFolder() override { return names_[at_] == "d"; }
+    std::int64_t EntrySize() override { return 0; }
+    bool IsMountPoint() override { return false; }
+    std::optional<FolderKey> FolderId() override { return id_(depth_); }
+
+private:
+    Identity id_;
+    std::vector<std::string> names_{"hit", "d"};
+    std::size_t depth_ = 0;
+    std::size_t at_ = 0;
+};
+
+TEST(FolderWalk, FolderMetAgainIsNotEnteredAndTheDepthLimitEndsWhatIdentitiesCannot)
+{
+    using Key = VDirectory::FolderKey;
+    const int Unlimited = WalkHooks().MaxDepth;
+    struct Case
+    {
+        const char *what;
+        ChainListing::Identity id;
+        int maxDepth;
+        std::size_t folders;  // walked, the root's included
+    } cases[] = {
+        {"a link to itself", [](std::size_t) { return Key{"v", 7}; }, Unlimited, 1},
+        {"a link three levels up", [](std::size_t n) { return Key{"v", n % 3}; }, Unlimited, 3},
+        {"no identities", [](std::size_t) { return std::optional<Key>(); }, 5, 6},
+        {"one id on other volumes", [](std::size_t n) { return Key{std::to_string(n), 7}; }, 4, 5},
+    };
+    for (const Case &c : cases)
+    {
+        std::size_t hits = 0;
+        WalkHooks hooks;
+        hooks.NewListing = [&](const std::string &) { return std::make_unique<ChainListing>(c.id); };
+        hooks.Matches = [](const std::string &name) { return name == "hit"; };
+        hooks.Found = [&](const WalkEntry &) { hits++; };
+        hooks.MaxDepth = c.maxDepth;
+        WalkFolder("r", hooks);
+        EXPECT_EQ(hits, c.folders) << c.what;
+    }
 }
 
 // A folder chain deeper than the system's path limit, made and removed

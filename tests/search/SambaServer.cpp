@@ -81,6 +81,13 @@ std::string SambaServer::Address() const
     return "smb://127.0.0.1:" + std::to_string(port_);
 }
 
+void SambaServer::Link(const std::string &name, const std::string &target)
+{
+    std::filesystem::path link = share_ / name;
+    std::filesystem::create_directories(link.parent_path());
+    std::filesystem::create_directory_symlink(target, link);
+}
+
 void SambaServer::WriteConfig(const std::string &path)
 {
     std::string dir = root_.Path();

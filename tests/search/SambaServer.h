@@ -29,6 +29,8 @@ public:
     std::string Address() const;
     // Writes a file into the share's folder.
     void Write(const std::string &name, const std::string &bytes = "x") { share_.Write(name, bytes); }
+    // Makes a symbolic link in the share's folder (the server follows it).
+    void Link(const std::string &name, const std::string &target);
 
 private:
     void WriteConfig(const std::string &path);

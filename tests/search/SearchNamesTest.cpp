@@ -53,3 +53,21 @@ TEST(SearchNames, ShareNamesAreEncodedInAddressesAndShownDecoded)
     EXPECT_EQ(JoinPath("/", "vmlinuz"), "/vmlinuz");
     EXPECT_EQ(JoinPath("/home", "a b"), "/home/a b");  // local paths stay bytes
 }
+
+TEST(SearchNames, ShareOfAnAddressIsItsServerAndShare)
+{
+    struct Case
+    {
+        const char *path, *share;
+    } cases[] = {
+        {"smb://server/share/sub/dir", "smb://server/share"},
+        {"SMB://server:445/share", "SMB://server:445/share"},
+        {"smb://server/share/", "smb://server/share"},
+        {"smb://server/", ""},  // a server names no share
+        {"smb://workgroup", ""},
+        {"smb://", ""},
+        {"/home/share", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SmbShareOf(c.path), c.share) << c.path;
+}

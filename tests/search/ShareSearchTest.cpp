@@ -84,6 +84,24 @@ TEST_F(ShareSearchTest, FindsFilesInAGuestShareAndShowsTheirShareAddress)
     GSearchThread::Stop(std::move(worker));
 }
 
+TEST_F(ShareSearchTest, LinksBackUpTheShareAreWalkedOnceAndTheSearchEnds)
+{
+    // Samba follows links inside a share and shows them as plain folders.
+    server_.Link("loop", ".");
+    server_.Link("hit loop", ".");
+    server_.Link("sub dir/b/up", "../..");
+    auto worker = Start({server_.Address()});
+    // A walk round the loops adds hundreds of rows a second and never finishes.
+    ASSERT_TRUE(PumpUntil([&] { return Finished() || list_.Length() > 50; }));
+    EXPECT_TRUE(Finished()) << list_.Length() << " rows";
+    std::string share = server_.Address() + "/pub";
+    using Rows_ = std::vector<std::pair<std::string, std::string>>;
+    // The matching link is a folder row of its own; nothing under it is found again.
+    EXPECT_EQ(Rows(),
+              (Rows_{{"", share + "/hit loop"}, {"hit file.txt", share}, {"inner-hit #1.txt", share + "/sub dir"}}));
+    GSearchThread::Stop(std::move(worker));
+}
+
 TEST_F(ShareSearchTest, ServerThatNeverAnswersIsPassedOverAfterTheLimit)
 {
     // The server's first share listing starts its RPC helpers, which takes a

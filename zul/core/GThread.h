@@ -54,8 +54,6 @@ public:
     bool IsExited() const;   // Main has returned
     int ExitCode() const;    // what Main returned, 0 before
 
-    // Asks the body to stop, without waiting for it.
-    void RequestStop() { stop_.store(true, std::memory_order_release); }
     // For the body: true once a stop was asked for.
     bool StopRequested() const { return stop_.load(std::memory_order_acquire); }
     // For the body: sleeps up to ms, waking early on a stop request.

@@ -157,13 +157,6 @@ int VDirectory::TakeFolder()
     return dir_ ? ::fcntl(::dirfd(dir_), F_DUPFD_CLOEXEC, 0) : -1;
 }
 
-std::optional<VDirectory::FolderKey> VDirectory::FolderId()
-{
-    if (!dir_)
-        return std::nullopt;
-    return FolderKey{std::to_string(device_), inode_};
-}
-
 bool VDirectory::NextEntry()
 {
     return dir_ && Advance();
@@ -254,6 +247,13 @@ bool VDirectory::IsMountPoint()
         return true;
     // Bind mounts keep the device of their source.
     return FileDevice::Instance()->IsMountPoint(FullPath());
+}
+
+std::optional<VDirectory::FolderKey> VDirectory::FolderId()
+{
+    if (!dir_ || inode_ == 0)
+        return std::nullopt;
+    return FolderKey{std::to_string(device_), inode_};
 }
 
 std::string VDirectory::FullPath() const

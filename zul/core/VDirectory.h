@@ -65,6 +65,7 @@ public:
     };
     virtual std::optional<FolderKey> FolderId();
 
+
     const std::string &Folder() const { return folder_; }
     std::string FullPath() const;
 
@@ -77,7 +78,7 @@ private:
     std::string folder_;
     std::string mask_;  // empty for every entry
     std::uint64_t device_ = 0;
-    std::uint64_t inode_ = 0;
+    std::uint64_t inode_ = 0;  // 0: unknown (no file has inode 0)
     std::string name_;
     unsigned char type_ = DT_UNKNOWN;
     std::optional<std::int64_t> size_;
