@@ -13,6 +13,7 @@
 #include "zul/core/GThread.h"
 #include "zul/gui/GApp.h"
 #include "zul/gui/GCombo.h"
+#include "zul/gui/GEdit.h"
 #include "zul/gui/GList.h"
 #include "zul/gui/GMenu.h"
 #include "zul/gui/GMenuItem.h"
@@ -346,6 +347,10 @@ int Tarvel::OnNotify(GView *ctrl, int flags)
         break;
     case IDC_REPLACE_START:
         StartReplace();
+        break;
+    case IDC_RESIZE_FILE:
+        if (flags == GEdit::TEXT_CHANGED)
+            ShowNamedFile();
         break;
     case IDC_RESIZE_BROWSE:
         ChooseResizeFile();
