@@ -74,11 +74,15 @@ SizeParse ParseSize(std::string_view text, int unit, std::int64_t &length)
     std::size_t mark;
     if (!IsPlainNumber(text, mark))
         return SizeParse::NOT_A_NUMBER;
+    if (mark != std::string_view::npos && unit == UNIT_BYTES)
+        return SizeParse::PART_OF_A_BYTE;
+    if (mark != std::string_view::npos && mark > 0 && text.size() - mark - 1 == 3)
+        return SizeParse::AMBIGUOUS;
     std::string number(text);
     if (mark != std::string_view::npos)
         number[mark] = '.';
     // Whole bytes are read exactly; a fraction of a larger unit through a double.
-    if (unit == UNIT_BYTES && mark == std::string_view::npos)
+    if (unit == UNIT_BYTES)
     {
         auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), length);
         (void)end;

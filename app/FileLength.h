@@ -19,12 +19,16 @@ std::string LengthInUnit(std::int64_t length, int unit);
 enum class SizeParse
 {
     OK,
-    NOT_A_NUMBER,  // empty, junk, a sign, not finite
-    TOO_LARGE      // beyond a 64-bit length
+    NOT_A_NUMBER,    // empty, junk, a sign, not finite
+    PART_OF_A_BYTE,  // a decimal mark in a number of bytes
+    AMBIGUOUS,       // a mark followed by three digits: thousands or decimals?
+    TOO_LARGE        // beyond a 64-bit length
 };
 
 // A size of digits with at most one decimal mark ("." or ",", whatever the
-// locale) and surrounding blanks, times the unit's factor, its fraction cut off.
+// locale) and surrounding blanks, times the unit's factor, its fraction cut
+// off. Bytes take no mark; a mark with exactly three digits after it ("1,000")
+// is refused, as it reads as a thousands separator in many places.
 SizeParse ParseSize(std::string_view text, int unit, std::int64_t &length);
 
 // Sets the length of the regular file at path (a link: its target) without

@@ -13,6 +13,7 @@
 #include "zul/core/GThread.h"
 #include "zul/gui/GApp.h"
 #include "zul/gui/GCombo.h"
+#include "zul/gui/GEdit.h"
 #include "zul/gui/GList.h"
 #include "zul/gui/GMenu.h"
 #include "zul/gui/GMenuItem.h"
@@ -25,6 +26,8 @@
 #include "zul/gui/ZulMsg.h"
 
 #include <climits>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -310,12 +313,15 @@ void Tarvel::OnFilesDropped(const std::vector<std::string> &files)
 {
     if (files.empty())
         return;
-    // Only the first name counts; a '.' anywhere in the path makes it a file.
+    // Only the first name counts. What it names decides, not how it is
+    // spelt: a folder (also through a link) shows its thumbnails, anything
+    // else is examined.
     const std::string &name = files.front();
-    if (name.find('.') != std::string::npos)
-        ExamineFile(name);
-    else
+    std::error_code error;
+    if (std::filesystem::is_directory(name, error))
         ShowFolder(name);
+    else
+        ExamineFile(name);
 }
 
 int Tarvel::OnNotify(GView *ctrl, int flags)
@@ -341,6 +347,10 @@ int Tarvel::OnNotify(GView *ctrl, int flags)
         break;
     case IDC_REPLACE_START:
         StartReplace();
+        break;
+    case IDC_RESIZE_FILE:
+        if (flags == GEdit::TEXT_CHANGED)
+            ShowNamedFile();
         break;
     case IDC_RESIZE_BROWSE:
         ChooseResizeFile();

@@ -72,7 +72,7 @@ public:
     ObjProperties Settings;
     int Zoom = DefaultZoom;
     int ZoomIndex = -1;   // index of the checked zoom item, -1 for none
-    std::int64_t FileLength = -1;  // length of the file chosen on page "Resize"
+    std::int64_t FileLength = -1;  // length of the file named on page "Resize", -1 for none
     GMenuItem *GridItem = nullptr;
     GMenuItem *OnTopItem = nullptr;
     GMenuItem *UpdateItem = nullptr;
@@ -142,6 +142,11 @@ private:
     void StartReplace();
     // Page "Resize" (TarvelResize.cpp).
     void ChooseResizeFile();
+    // FileLength read again from the path in the file field (-1 for no file).
+    std::int64_t ReadFileLength();
+    // The named file's length in its largest unit; nothing for no file.
+    void ShowNamedFile();
+    // The named file's length in the chosen unit.
     void ShowFileLength();
     void SetFileSize();
 };

@@ -27,15 +27,32 @@ std::string Reason(int error)
 
 void Tarvel::ChooseResizeFile()
 {
-    auto *units = dynamic_cast<GCombo *>(FindControl(IDC_RESIZE_UNIT));
     GFileSelect select;
     select.Parent(this);
-    if (!units || !select.Open())
+    if (!select.Open())
         return;
     SetCtrlName(IDC_RESIZE_FILE, select.Name());
-    FileLength = FileSize(select.Name());
-    if (FileLength < 0)
+    ShowNamedFile();
+}
+
+// The length shown is always that of the file the field names now, read
+// again each time: a path typed after choosing must not keep the chosen
+// file's length, which setting would then give it.
+std::int64_t Tarvel::ReadFileLength()
+{
+    FileLength = FileSize(GetCtrlName(IDC_RESIZE_FILE).value_or(""));
+    return FileLength;
+}
+
+void Tarvel::ShowNamedFile()
+{
+    auto *units = dynamic_cast<GCombo *>(FindControl(IDC_RESIZE_UNIT));
+    if (!units)
         return;
+    if (ReadFileLength() < 0) {
+        SetCtrlName(IDC_RESIZE_SIZE, "");
+        return;
+    }
     int unit = LargestUnit(FileLength);
     units->Index(unit);
     SetCtrlName(IDC_RESIZE_SIZE, LengthInUnit(FileLength, unit).c_str());
@@ -44,7 +61,7 @@ void Tarvel::ChooseResizeFile()
 void Tarvel::ShowFileLength()
 {
     auto *units = dynamic_cast<GCombo *>(FindControl(IDC_RESIZE_UNIT));
-    if (!units || FileLength < 0 || units->Index() < 0)
+    if (!units || ReadFileLength() < 0 || units->Index() < 0)
         return;
     SetCtrlName(IDC_RESIZE_SIZE, LengthInUnit(FileLength, units->Index()).c_str());
 }
@@ -63,6 +80,16 @@ void Tarvel::SetFileSize()
     case SizeParse::NOT_A_NUMBER:
         ZulMsg(this, "'%s' is not a size.\nType a number such as 12, 1.5 or 1,5.", Title, MB_OK, sizeText->c_str());
         return;
+    case SizeParse::PART_OF_A_BYTE:
+        ZulMsg(this, "'%s' is not a whole number of bytes.\nType the bytes without a decimal mark, such as 1536.",
+               Title, MB_OK, sizeText->c_str());
+        return;
+    case SizeParse::AMBIGUOUS:
+        ZulMsg(this,
+               "'%s' %s is ambiguous: the mark may separate thousands or decimals.\n"
+               "Type a thousand as 1000, decimals as 1.5 or 1,25.",
+               Title, MB_OK, sizeText->c_str(), units->Name().c_str());
+        return;
     case SizeParse::TOO_LARGE:
         ZulMsg(this, "'%s' %s is too large for the size of a file.", Title, MB_OK, sizeText->c_str(),
                units->Name().c_str());
@@ -78,5 +105,5 @@ void Tarvel::SetFileSize()
     else if (error)
         ZulMsg(this, "Couldn't set the size of '%s'.\n%s", Title, MB_OK, path->c_str(), Reason(error).c_str());
     else
-        FileLength = FileSize(*path);
+        ReadFileLength();
 }

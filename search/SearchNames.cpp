@@ -170,24 +170,7 @@ std::string DisplayPath(std::string_view path)
 
 std::string SmbEncode(std::string_view name)
 {
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(name.size());
-    for (char c : name)
-    {
-        auto byte = static_cast<unsigned char>(c);
-        bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-                     byte == '-' || byte == '.' || byte == '_' || byte == '~';
-        if (plain)
-        {
-            out += c;
-            continue;
-        }
-        out += '%';
-        out += Hex[byte >> 4];
-        out += Hex[byte & 15];
-    }
-    return out;
+    return PercentEncode(name);
 }
 
 std::string SmbDecode(std::string_view text)

@@ -9,6 +9,7 @@
 #include "gui/ChosenPath.h"
 
 #include "zul/gui/GCombo.h"
+#include "zul/gui/GEdit.h"
 #include "zul/gui/ResourceIds.h"
 
 #include <QAbstractButton>
@@ -42,6 +43,8 @@ TEST(FileLength, ShownInTheLargestFittingUnit)
     for (const ShowCase &c : cases) {
         EXPECT_EQ(LargestUnit(c.length), c.unit) << c.length;
         EXPECT_EQ(LengthInUnit(c.length, c.unit), c.text) << c.length;
+        std::int64_t back = -1;
+        EXPECT_EQ(ParseSize(c.text, c.unit, back), SizeParse::OK) << "a shown length is read back: " << c.text;
     }
     EXPECT_EQ(LengthInUnit(1536, 0), "1536");
 }
@@ -56,7 +59,7 @@ TEST(FileLength, TypedSizesAreReadStrictly)
         std::int64_t length;
     };
     // Beyond a double's range either way.
-    const std::string huge = std::string(400, '9') + ".5", tiny = "0." + std::string(400, '0') + "1";
+    const std::string nines(400, '9'), huge = nines + ".5", tiny = "0." + std::string(400, '0') + "1";
     const ParseCase cases[] = {
         {"2", 2, SizeParse::OK, 2097152},
         {"0.3", 1, SizeParse::OK, 307},
@@ -64,7 +67,13 @@ TEST(FileLength, TypedSizesAreReadStrictly)
         {"1,5", 3, SizeParse::OK, 1610612736},
         {"4.5", 3, SizeParse::OK, 4831838208},
         {" 12 ", 0, SizeParse::OK, 12},
-        {"1.9", 0, SizeParse::OK, 1},
+        {"1.9", 0, SizeParse::PART_OF_A_BYTE, 0},
+        {"1,000", 0, SizeParse::PART_OF_A_BYTE, 0},
+        {"1,000", 1, SizeParse::AMBIGUOUS, 0},
+        {"2.500", 3, SizeParse::AMBIGUOUS, 0},
+        {"1,00", 1, SizeParse::OK, 1024},
+        {"1,0005", 1, SizeParse::OK, 1024},
+        {".500", 1, SizeParse::OK, 512},  // no whole part: nothing to group
         {"0", 0, SizeParse::OK, 0},
         {"9223372036854775807", 0, SizeParse::OK, INT64_MAX},
         {"9223372036854775808", 0, SizeParse::TOO_LARGE, 0},
@@ -80,7 +89,8 @@ TEST(FileLength, TypedSizesAreReadStrictly)
         {"", 0, SizeParse::NOT_A_NUMBER, 0},
         {".", 1, SizeParse::NOT_A_NUMBER, 0},
         {huge.c_str(), 1, SizeParse::TOO_LARGE, 0},
-        {huge.c_str(), 0, SizeParse::TOO_LARGE, 0},
+        {huge.c_str(), 0, SizeParse::PART_OF_A_BYTE, 0},
+        {nines.c_str(), 0, SizeParse::TOO_LARGE, 0},
         {tiny.c_str(), 3, SizeParse::OK, 0},
     };
     // The decimal mark must not depend on the locale: try one that writes ",".
@@ -154,7 +164,13 @@ protected:
         ASSERT_EQ(chosen.Asked.size(), 1u);
         EXPECT_EQ(chosen.Asked[0].Mode, GFileSelect::Mode::OPEN);
     }
-    void Notify(int id) { window->OnNotify(window->FindControl(id), 0); }
+    void Notify(int id, int flags = 0) { window->OnNotify(window->FindControl(id), flags); }
+    // The path put into the file field as the user's typing does.
+    void Type(const std::string &path)
+    {
+        window->SetCtrlName(IDC_RESIZE_FILE, path.c_str());
+        Notify(IDC_RESIZE_FILE, GEdit::TEXT_CHANGED);
+    }
     std::string Shown() { return window->GetCtrlName(IDC_RESIZE_SIZE).value_or("?"); }
     void Set(const char *size, int unit)
     {
@@ -225,6 +241,11 @@ TEST_F(ResizePageTest, RefusedSizesAskNothing)
         {"nan", 3, "'nan' is not a size.\nType a number such as 12, 1.5 or 1,5."},
         {"", 0, "'' is not a size.\nType a number such as 12, 1.5 or 1,5."},
         {"9000000000", 3, "'9000000000' GB is too large for the size of a file."},
+        {"1,000", 0, "'1,000' is not a whole number of bytes.\nType the bytes without a decimal mark, such as 1536."},
+        {"1.5", 0, "'1.5' is not a whole number of bytes.\nType the bytes without a decimal mark, such as 1536."},
+        {"1,000", 1,
+         "'1,000' KB is ambiguous: the mark may separate thousands or decimals.\n"
+         "Type a thousand as 1000, decimals as 1.5 or 1,25."},
     };
     for (const RefusedCase &c : cases) {
         texts.clear();
@@ -233,6 +254,54 @@ TEST_F(ResizePageTest, RefusedSizesAskNothing)
         EXPECT_EQ(texts, std::vector<std::string>{c.text});
     }
     EXPECT_EQ(TempDir::Contents(file), "keep me");
+}
+
+// The length shown, converted and set is always that of the file the field
+// names now, not of one named before.
+TEST_F(ResizePageTest, TypedPathShowsItsOwnLength)
+{
+    std::string small = dir.Write("a.bin", std::string(1536, 'a')), big = dir.Write("big.bin", "start");
+    ASSERT_EQ(::truncate(big.c_str(), 5 * GB), 0);
+    struct TypedCase
+    {
+        std::string path;
+        int unit;
+        std::string shown;
+        std::int64_t length;
+    };
+    const TypedCase cases[] = {
+        {small, 1, "1.50", 1536},
+        {big, 3, "5.00", 5 * GB},
+        {dir / "missing", 3, "", -1},
+        {dir.Path(), 3, "", -1},  // a folder has no length to set
+        {small, 1, "1.50", 1536},
+    };
+    for (const TypedCase &c : cases) {
+        Type(c.path);
+        EXPECT_EQ(Shown(), c.shown) << c.path;
+        EXPECT_EQ(units->Index(), c.unit) << c.path;
+        EXPECT_EQ(window->FileLength, c.length) << c.path;
+    }
+}
+
+TEST_F(ResizePageTest, UnitChangeAndSettingUseTheFileNamedNow)
+{
+    std::string small = dir.Write("a.bin", std::string(1536, 'a')), big = dir.Write("big.bin", "start");
+    ASSERT_EQ(::truncate(big.c_str(), 5 * GB), 0);
+    Type(small);
+    // Put in with no edit notification: only the unit change reads it.
+    window->SetCtrlName(IDC_RESIZE_FILE, big.c_str());
+    units->Index(3);
+    Notify(IDC_RESIZE_UNIT);
+    EXPECT_EQ(Shown(), "5.00");
+    EXPECT_EQ(window->FileLength, 5 * GB);
+
+    answerer.Answers = {QMessageBox::Yes};
+    Notify(IDC_RESIZE_SET);
+    EXPECT_EQ(texts, std::vector<std::string>{"Do you really want to set the size of '" + big +
+                                              "'\nto 5368709120 bytes (5.0 GB)?"});
+    EXPECT_EQ(std::filesystem::file_size(big), std::uintmax_t(5 * GB));
+    EXPECT_EQ(TempDir::Contents(small), std::string(1536, 'a'));
 }
 
 TEST_F(ResizePageTest, FailuresAreReportedWithTheirReason)

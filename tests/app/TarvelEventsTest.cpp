@@ -84,18 +84,30 @@ public:
     std::vector<std::string> Examined, Folders;
 };
 
-TEST_F(TarvelEventsTest, DroppedNamesGoByTheirFirstNameOnly)
+// What a name is decides where it goes, not the dots in it.
+TEST_F(TarvelEventsTest, DroppedFoldersGoToThumbsAndEverythingElseToTheInspector)
 {
+    const std::string folder = folder_ / "j.doe" / "Pictures", dotted = folder_ / "photos-2024.05",
+                      link = folder_ / "to.folder", gif = folder_ / "a.gif", readme = folder_ / "README",
+                      missing = folder_ / "missing";
+    fs::create_directories(folder);
+    fs::create_directory(dotted);
+    fs::create_directory_symlink(dotted, link);
+    std::ofstream(gif) << "GIF89a";
+    std::ofstream(readme) << "text";
     struct DropCase
     {
         std::vector<std::string> dropped;
         std::vector<std::string> examined, folders;
     };
     const DropCase cases[] = {
-        {{"/home/u/a.gif", "/home/u/b.gif", "/home/u/pictures"}, {"/home/u/a.gif"}, {}},
-        {{"/home/u/pictures", "/home/u/a.gif"}, {}, {"/home/u/pictures"}},
-        {{"/home/u.name/pictures"}, {"/home/u.name/pictures"}, {}},  // a '.' anywhere counts
-        {{"/home/u/README"}, {}, {"/home/u/README"}},
+        {{folder}, {}, {folder}},
+        {{dotted}, {}, {dotted}},
+        {{link}, {}, {link}},
+        {{readme}, {readme}, {}},
+        {{missing}, {missing}, {}},
+        {{gif, folder}, {gif}, {}},  // the first name only
+        {{folder, gif}, {}, {folder}},
         {{}, {}, {}},
     };
     auto *window = new RoutingTarvel(SettingsPath());
@@ -114,11 +126,14 @@ TEST_F(TarvelEventsTest, CommandLineFilesReachTheWindowAsDroppedFiles)
     auto *window = new RoutingTarvel(SettingsPath());
     window_ = window;
     std::ofstream((folder_ / "picture.gif").string()) << "GIF89a";
+    fs::create_directory(folder_ / "photos-2024.05");
     fs::path previous = fs::current_path();
     fs::current_path(folder_);
     GApp::TheApp->OnCmdLine({"picture.gif", "no-such-file.gif"});
+    GApp::TheApp->OnCmdLine({"photos-2024.05"});
     fs::current_path(previous);
     EXPECT_EQ(window->Examined, std::vector<std::string>{(folder_ / "picture.gif").string()});
+    EXPECT_EQ(window->Folders, std::vector<std::string>{(folder_ / "photos-2024.05").string()});
 }
 
 TEST_F(TarvelEventsTest, ExamineSelectsPageView)

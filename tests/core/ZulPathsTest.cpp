@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "core/TempDir.h"
 
@@ -55,6 +56,28 @@ TEST(ZulGetExePath, IsTheFolderOfThisProgram)
     ASSERT_FALSE(folder.empty());
     EXPECT_NE(folder.back(), '/');
     EXPECT_EQ(std::filesystem::path(folder), std::filesystem::canonical("/proc/self/exe").parent_path());
+}
+
+// The address hands the desktop the very bytes of the path.
+TEST(FileUrl, EncodesEveryByteThatIsNotPlain)
+{
+    struct Case
+    {
+        std::string path, url;
+    };
+    const std::string here = std::filesystem::current_path().native();
+    const Case cases[] = {
+        {"/tmp/a.gif", "file:///tmp/a.gif"},
+        {"/tmp/100% sure/\xff\xfe.txt", "file:///tmp/100%25%20sure/%FF%FE.txt"},
+        {"/home/u/caf\xc3\xa9#1?.png", "file:///home/u/caf%C3%A9%231%3F.png"},
+        {"/", "file:///"},
+        {"b c", "file://" + here + "/b%20c"},  // relative: from the current folder
+    };
+    ASSERT_EQ(here.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~/"),
+              std::string::npos)
+        << "the test's own folder needs no encoding";
+    for (const Case &c : cases)
+        EXPECT_EQ(FileUrl(c.path), c.url) << c.path;
 }
 
 }  // namespace

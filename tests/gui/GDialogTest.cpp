@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include <QLabel>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include "GuiTestApp.h"
+#include "gui/FifoTrap.h"
 #include "zul/gui/GButton.h"
 #include "zul/gui/GCheckBox.h"
 #include "zul/gui/GCombo.h"
@@ -165,4 +167,22 @@ TEST(GDialogResource, StatusLabelsStartEmptyAndTakeTexts)
         EXPECT_EQ(w.window.GetCtrlName(id), std::optional<std::string>("Finished"));
     }
     EXPECT_EQ(w.window.GetCtrlName(999), std::nullopt);
+}
+
+// A status shows file names and share addresses, which may hold markup: it
+// stays text, and an image it names is never read.
+TEST(GDialogResource, StatusLabelsShowMarkupAsText)
+{
+    TestApp();
+    FifoTrap fifo;
+    ASSERT_TRUE(fifo.Made());
+    DialogWindow w;
+    const std::string status = "<b>smb://host/<img src=\"" + fifo.Path() + "\"></b>";
+    w.window.SetCtrlName(11, status.c_str());
+    auto *label = qobject_cast<QLabel *>(w.window.FindControl(11)->Handle());
+    ASSERT_NE(label, nullptr);
+    PumpEvents(20);
+    label->grab();
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(fifo.Opened()) << "the label read the file its text names";
 }

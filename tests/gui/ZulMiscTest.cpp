@@ -2,12 +2,17 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QPalette>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "GuiTestApp.h"
+#include "core/TempDir.h"
 #include "zul/gui/GClipBoard.h"
 #include "zul/gui/GdcDevice.h"
 #include "zul/gui/ZulColour.h"
@@ -84,6 +89,36 @@ TEST(ZulExecute, StartsAProgramWithAnArgumentListAndNoShell)
     EXPECT_FALSE(std::ifstream(out + ".shell").good());
 }
 
+namespace
+{
+// Stands in for the desktop: keeps the addresses it is asked to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    std::vector<std::string> urls;
+
+public slots:
+    void Open(const QUrl &url) { urls.push_back(url.toEncoded().toStdString()); }
+};
+}  // namespace
+
+// A path reaches the desktop byte for byte, also when it is not valid UTF-8.
+TEST(ZulExecute, OpensALocalFileByItsBytes)
+{
+    TestApp();
+    TempDir dir;
+    const std::string file = dir.Write("100% \xff\xfe.txt", "x");
+    UrlCatcher desktop;
+    QDesktopServices::setUrlHandler("file", &desktop, "Open");
+    EXPECT_TRUE(ZulExecute(file.c_str(), "", "."));
+    EXPECT_TRUE(ZulExecute(("\"" + dir.Path() + "\"").c_str(), "", "."));  // quoted, as a command line has it
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_EQ(desktop.urls, (std::vector<std::string>{"file://" + dir.Path() + "/100%25%20%FF%FE.txt",
+                                                       "file://" + dir.Path()}));
+}
+
 TEST(GClipBoard, TextRoundTrip)
 {
     TestApp();
@@ -92,3 +127,5 @@ TEST(GClipBoard, TextRoundTrip)
     ASSERT_TRUE(clip.Text("line one\r\nline two"));
     EXPECT_EQ(clip.Text(), "line one\r\nline two");
 }
+
+#include "ZulMiscTest.moc"

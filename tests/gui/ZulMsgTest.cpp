@@ -1,5 +1,6 @@
 // Message boxes, also from a worker, and a worker stopped while it waits for one.
 #include <atomic>
+#include <string>
 
 #include <QApplication>
 #include <QAbstractButton>
@@ -7,6 +8,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "gui/FifoTrap.h"
 #include "gui/WhenShown.h"
 
 #include "GuiTestApp.h"
@@ -58,6 +60,31 @@ TEST(ZulMsg, OkBoxShowsTheFormattedText)
               });
     EXPECT_EQ(ZulMsg(nullptr, "%s, v%i.%02i", "About", MB_OK, "Tarvel", 1, 50), IDOK);
     EXPECT_EQ(text, "Tarvel, v1.50");
+}
+
+// Texts carry file names, which may hold markup: none of it is acted on, and
+// an image it names is never read.
+TEST(ZulMsg, TextsAreShownAsPlainText)
+{
+    TestApp();
+    FifoTrap fifo;
+    ASSERT_TRUE(fifo.Made());
+    for (const std::string &name : {std::string("<b>bold</b>.h"), "<img src=\"" + fifo.Path() + "\">.h"})
+    {
+        Qt::TextFormat format = Qt::AutoText;
+        QString text;
+        WhenShown([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); },
+                  [&](QWidget *shown) {
+                      auto *box = static_cast<QMessageBox *>(shown);
+                      format = box->textFormat();
+                      text = box->text();
+                      box->button(QMessageBox::Ok)->click();
+                  });
+        EXPECT_EQ(ZulMsg(nullptr, "Couldn't write '%s'.", "Replace", MB_OK, name.c_str()), IDOK);
+        EXPECT_EQ(format, Qt::PlainText) << name;
+        EXPECT_EQ(text.toStdString(), "Couldn't write '" + name + "'.");
+    }
+    EXPECT_FALSE(fifo.Opened()) << "the box read the file its text names";
 }
 
 TEST(ZulMsg, YesNoFromAWorker)

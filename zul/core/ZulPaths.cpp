@@ -6,7 +6,11 @@
 #include <array>
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
+
+#include "zul/core/ZulString.h"
 
 std::string ZulGetExePath()
 {
@@ -62,4 +66,11 @@ std::string FormatSize(std::int64_t size)
         std::snprintf(text, sizeof text, decimal ? "%.1f %s" : "%.0f %s", shown, kUnits[unit]);
         return text;
     }
+}
+
+std::string FileUrl(const std::string &path)
+{
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return "file://" + PercentEncode(error ? path : absolute.native(), "/");
 }

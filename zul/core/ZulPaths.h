@@ -15,3 +15,8 @@ std::int64_t FileSize(const std::string &path);
 // A short readable size in binary units: "512 bytes", "1.5 KB", "12 MB",
 // "3.2 GB". One decimal below 10 units, none from 10 on.
 std::string FormatSize(std::int64_t size);
+
+// The file:// address of a local path, a relative one taken from the current
+// folder. Its bytes are percent-encoded, '/' kept, so that a name that is not
+// valid UTF-8 reaches the desktop as it is.
+std::string FileUrl(const std::string &path);

@@ -131,3 +131,25 @@ bool MatchMask(std::string_view mask, std::string_view name)
 {
     return mask == "*.*" || MatchStr(mask, name);
 }
+
+std::string PercentEncode(std::string_view text, std::string_view keep)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+    {
+        auto byte = static_cast<unsigned char>(c);
+        bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+                     byte == '-' || byte == '.' || byte == '_' || byte == '~' || keep.find(c) != std::string_view::npos;
+        if (plain)
+        {
+            out += c;
+            continue;
+        }
+        out += '%';
+        out += Hex[byte >> 4];
+        out += Hex[byte & 15];
+    }
+    return out;
+}

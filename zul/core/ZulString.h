@@ -33,3 +33,8 @@ std::size_t stristr(std::string_view haystack, std::string_view needle, std::siz
 // MatchStr for listing masks, where "*.*" keeps its old meaning of every
 // name, those without a dot included.
 bool MatchMask(std::string_view mask, std::string_view name);
+
+// text with every byte outside RFC 3986's unreserved set (letters, digits,
+// "-._~") and outside keep written as %XX, upper-case hex. Bytes, not
+// characters: a name that is not valid UTF-8 keeps every byte.
+std::string PercentEncode(std::string_view text, std::string_view keep = {});

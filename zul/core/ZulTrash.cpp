@@ -16,6 +16,8 @@
 #include <optional>
 #include <string_view>
 
+#include "zul/core/ZulString.h"
+
 namespace {
 
 // Bound on name collisions tried in one trash ("name", "name.2", ...).
@@ -126,25 +128,7 @@ bool SharedTrashUsable(const std::string &folder)
     return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX);
 }
 
-// Path names in trash info files are URL-escaped (RFC 2396), '/' kept.
-std::string Escape(const std::string &path)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-        if (plain) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
+// Path names in trash info files are URL-escaped, '/' kept.
 std::string InfoText(const std::string &recordedPath)
 {
     const std::time_t now = std::time(nullptr);
@@ -152,7 +136,7 @@ std::string InfoText(const std::string &recordedPath)
     char date[32] = "";
     if (::localtime_r(&now, &local))
         std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
-    return "[Trash Info]\nPath=" + Escape(recordedPath) + "\nDeletionDate=" + date + "\n";
+    return "[Trash Info]\nPath=" + PercentEncode(recordedPath, "/") + "\nDeletionDate=" + date + "\n";
 }
 
 bool WriteAll(int fd, const std::string &text)

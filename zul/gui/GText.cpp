@@ -18,6 +18,11 @@ std::string GText::WidgetText()
 
 void GText::SetWidgetText(const std::string &text)
 {
-    if (auto *label = qobject_cast<QLabel *>(Handle()))
-        label->setText(ToQt(text));
+    auto *label = qobject_cast<QLabel *>(Handle());
+    if (!label)
+        return;
+    // Labels show file names and share addresses: as rich text, a name
+    // holding <img src=...> would make the label open that file.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(ToQt(text));
 }

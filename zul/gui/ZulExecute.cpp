@@ -7,7 +7,11 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "zul/core/ZulPaths.h"
 #include "zul/gui/GUiThread.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace
 {
@@ -51,18 +55,19 @@ QStringList SplitArguments(const QString &args)
 }
 
 // An address with a scheme (http:, mailto:, ...), as opposed to a path.
-bool HasScheme(const QString &text)
+bool HasScheme(const std::string &text)
 {
-    QUrl url(text, QUrl::StrictMode);
-    return url.isValid() && url.scheme().size() > 1 && !QFileInfo::exists(text);
+    QUrl url(QString::fromUtf8(text), QUrl::StrictMode);
+    std::error_code error;
+    return url.isValid() && url.scheme().size() > 1 && !std::filesystem::exists(text, error);
 }
 
-QString Unquote(QString text)
+std::string Unquote(const std::string &text)
 {
     if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
-        return text.mid(1, text.size() - 2);
-    if (!text.isEmpty() && (text.front() == '"' || text.front() == '\''))
-        return text.mid(1);
+        return text.substr(1, text.size() - 2);
+    if (!text.empty() && (text.front() == '"' || text.front() == '\''))
+        return text.substr(1);
     return text;
 }
 }  // namespace
@@ -71,13 +76,16 @@ bool ZulExecute(const char *file, const char *args, const char *dir)
 {
     if (!file || !*file)
         return false;
-    QString target = Unquote(QString::fromUtf8(file));
+    // A path stays bytes up to its address: a name that is not valid UTF-8
+    // would not survive a QString.
+    std::string path = Unquote(file);
+    QString target = QString::fromStdString(path);
     QString arguments = QString::fromUtf8(args ? args : "");
     QString folder = QString::fromUtf8(dir && *dir ? dir : ".");
-    return GUiThread::Get([target, arguments, folder] {
+    return GUiThread::Get([path, target, arguments, folder] {
         if (arguments.trimmed().isEmpty())
         {
-            QUrl url = HasScheme(target) ? QUrl(target) : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
+            QUrl url = HasScheme(path) ? QUrl(target) : QUrl::fromEncoded(QByteArray::fromStdString(FileUrl(path)));
             return QDesktopServices::openUrl(url);
         }
         QString program = QStandardPaths::findExecutable(target);

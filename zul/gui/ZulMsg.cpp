@@ -47,6 +47,9 @@ int ZulMsg(GView *parent, const char *format, const char *title, int type, ...)
             new QMessageBox(question ? QMessageBox::Question : QMessageBox::Information, QString::fromStdString(t),
                             QString::fromStdString(text),
                             question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+        // Texts carry file names: as rich text, a name holding <img src=...>
+        // would make the box open that file (a FIFO blocks it for good).
+        box->setTextFormat(Qt::PlainText);
         int answer = box->exec();
         delete box.data();
         if (!question)
