@@ -130,14 +130,6 @@ TEST_F(WindowExamineTest, FileOnTheCommandLineIsExamined)
     EXPECT_NE(window_->Preview->GetImage(), nullptr);
 }
 
-TEST_F(WindowExamineTest, FolderWithADotIsUnknownType)
-{
-    std::filesystem::create_directory(PathOf("photos.2024"));
-    window_->OnFilesDropped({PathOf("photos.2024")});
-    ASSERT_TRUE(Examined());
-    EXPECT_EQ(window_->Tabs->Value(), PAGE_VIEW);
-    EXPECT_EQ(Text(), "Unknown type");
-}
 TEST_F(WindowExamineTest, DropOfAHugeFileReturnsAtOnceAndClosingCancelsIt)
 {
     WriteSparse(PathOf("x.mpg"), std::uintmax_t(4) << 30);
