@@ -4,13 +4,14 @@
 #include "app/FileLength.h"
 
 #include "zul/core/ZulPaths.h"
+#include "zul/core/ZulString.h"
 #include "zul/gui/GCombo.h"
 #include "zul/gui/GFileSelect.h"
 #include "zul/gui/ResourceIds.h"
 #include "zul/gui/ZulMsg.h"
 
+#include <cerrno>
 #include <cinttypes>
-#include <system_error>
 
 namespace {
 
@@ -20,7 +21,7 @@ std::string Reason(int error)
 {
     if (error == EINVAL)
         return "Only the size of a regular file can be set.";
-    return std::error_code(error, std::generic_category()).message() + ".";
+    return ErrorText(error) + ".";
 }
 
 }  // namespace

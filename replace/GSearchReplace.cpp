@@ -11,7 +11,6 @@
 #include "zul/gui/ZulMsg.h"
 
 #include <condition_variable>
-#include <system_error>
 #include <vector>
 
 namespace
@@ -52,11 +51,6 @@ public:
 private:
     bool held_;
 };
-
-std::string Reason(int error)
-{
-    return std::error_code(error, std::generic_category()).message();
-}
 
 std::string Progress(std::size_t index, std::size_t count)
 {
@@ -188,7 +182,7 @@ bool GSearchReplace::KeepGoing(const char *format, const std::string &path)
 
 void GSearchReplace::WriteFailed(const std::string &path, const FileResult &result)
 {
-    const std::string reason = Reason(result.Error);
+    const std::string reason = ErrorText(result.Error);
     WithPage([&](GView &page) {
         if (result.KeptCopy.empty())
             ZulMsg(&page, "Couldn't write '%s': %s.\nThe file is unchanged.", Title, MB_OK, path.c_str(),

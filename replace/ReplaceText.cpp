@@ -10,26 +10,6 @@
 namespace
 {
 
-bool IsLetter(unsigned char c)
-{
-    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-}
-
-unsigned char Fold(unsigned char c)
-{
-    return IsLetter(c) ? c | 0x20 : c;
-}
-
-bool EqualFolded(const char *a, const char *b, std::size_t length)
-{
-    for (std::size_t i = 0; i < length; ++i)
-    {
-        if (Fold(static_cast<unsigned char>(a[i])) != Fold(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 // The next place of one byte at or after from, remembered, so that looking for
 // two bytes in turn stays linear however rare one of them is.
 class ByteCursor
@@ -61,9 +41,8 @@ class Finder
 public:
     Finder(std::string_view text, const ReplaceOptions &options)
         : text_(text), needle_(options.Find), matchCase_(options.MatchCase),
-          twoCases_(!matchCase_ && IsLetter(static_cast<unsigned char>(needle_[0]))),
-          lower_(text, char(Fold(static_cast<unsigned char>(needle_[0])))),
-          upper_(text, char(Fold(static_cast<unsigned char>(needle_[0])) & ~0x20))
+          twoCases_(!matchCase_ && IsAsciiLetter(needle_[0])), lower_(text, LowerAscii(needle_[0])),
+          upper_(text, char(LowerAscii(needle_[0]) & ~0x20))
     {
     }
 
@@ -83,7 +62,7 @@ public:
                 at = std::min(at, upper_.NextFrom(from));
             if (at == std::string_view::npos || text_.size() - at < needle_.size())
                 return std::string_view::npos;
-            if (EqualFolded(text_.data() + at + 1, needle_.data() + 1, needle_.size() - 1))
+            if (EqualIgnoringAsciiCase(text_.substr(at + 1, needle_.size() - 1), needle_.substr(1)))
                 return at;
             from = at + 1;
         }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "zul/core/ZulString.h"
+
 struct ReplaceOptions
 {
     std::string Find;     // never empty
@@ -20,7 +22,7 @@ struct ReplaceOptions
 // character), so that a replacement never splits a word.
 inline bool IsWordByte(unsigned char c)
 {
-    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_' || c >= 0x80;
+    return (c >= '0' && c <= '9') || IsAsciiLetter(char(c)) || c == '_' || c >= 0x80;
 }
 
 // Finds the occurrences left to right, never overlapping; the inserted text

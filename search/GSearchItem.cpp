@@ -1,24 +1,18 @@
 #include "search/GSearchItem.h"
 
 #include "search/SearchNames.h"
+#include "zul/core/FileAccess.h"
 #include "zul/core/ZulPaths.h"
 #include "zul/gui/ZulExecute.h"
 
 namespace
 {
 
-// The folder that holds path: the text before its last '/', or "/" for an
-// entry of the root folder. A share's folder keeps at least "smb://server".
+// The folder that holds path; a share's folder keeps at least "smb://server".
 std::string Parent(const std::string &path)
 {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {};
-    if (slash == 0)
-        return "/";
-    if (IsSmbPath(path) && slash < SmbScheme.size())
-        return path;
-    return path.substr(0, slash);
+    std::string folder = FolderOfPath(path);
+    return IsSmbPath(path) && folder.size() < SmbScheme.size() ? path : folder;
 }
 
 }  // namespace
@@ -32,8 +26,7 @@ GSearchItem::GSearchItem(const std::string &path, bool folder, std::int64_t size
         target_ = std::move(target);
     if (folder)
         return;
-    std::size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string name = NameOfPath(path);
     SetText(DisplayName(IsSmbPath(path) ? SmbDecode(name) : name).c_str(), COL_NAME);
     SetText(FormatSize(size).c_str(), COL_SIZE);
 }

@@ -87,42 +87,6 @@ std::u32string Decode(std::string_view text)
     return out;
 }
 
-char32_t Fold(char32_t c)
-{
-    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-}
-
-// Wildcard match over characters, backtracking to the last '*' only.
-bool Match(std::u32string_view pattern, std::u32string_view name)
-{
-    std::size_t p = 0, n = 0, star = std::u32string_view::npos, resume = 0;
-    while (n < name.size())
-    {
-        if (p < pattern.size() && pattern[p] == U'*')
-        {
-            star = p++;
-            resume = n;
-        }
-        else if (p < pattern.size() && (pattern[p] == U'?' || Fold(pattern[p]) == Fold(name[n])))
-        {
-            p++;
-            n++;
-        }
-        else if (star != std::u32string_view::npos)
-        {
-            p = star + 1;
-            n = ++resume;
-        }
-        else
-        {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == U'*')
-        p++;
-    return p == pattern.size();
-}
-
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -138,7 +102,7 @@ int HexValue(char c)
 
 bool IsSmbPath(std::string_view path)
 {
-    return path.size() >= SmbScheme.size() && MatchStr(SmbScheme, path.substr(0, SmbScheme.size()));
+    return EqualIgnoringAsciiCase(path.substr(0, SmbScheme.size()), SmbScheme);
 }
 
 std::string_view SmbShareOf(std::string_view path)
@@ -217,5 +181,5 @@ bool NamePattern::Matches(std::string_view name) const
         return false;
     if (ascii_ && IsAscii(name))
         return MatchStr(pattern_, name);
-    return Match(wide_, Decode(name));
+    return MatchStr(wide_, Decode(name));
 }

@@ -1,25 +1,15 @@
 // The mouse of a text view, and finding text through the find dialog.
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "textview/CodePageText.h"
 #include "textview/GTextView.h"
+#include "zul/core/ZulString.h"
 
 namespace
 {
 // The activation message of the original platform's windows.
 constexpr int M_ACTIVATE = 6;
-
-bool SameIgnoringCase(char a, char b)
-{
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-}
-
-bool IsAsciiLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 }  // namespace
 
 void GTextView::OnMouseClick(GMouse &m)
@@ -91,16 +81,12 @@ bool GTextView::OnFindNext()
     // not match the '?' that stands for it).
     if (CodePageToUtf8(wanted, CodePageIndex) != FindStr())
         return false;
-    std::string_view text = Text();
-    auto from = text.begin() + CaretPos;
-    auto found = CaseSensitive()
-                     ? std::search(from, text.end(), wanted.begin(), wanted.end())
-                     : std::search(from, text.end(), wanted.begin(), wanted.end(), [](char a, char b) {
-                           return a == b || (IsAsciiLetter(a) && SameIgnoringCase(a, b));
-                       });
-    if (found == text.end())
+    const std::string_view text = Text();
+    const std::size_t from = std::size_t(std::max(CaretPos, 0));
+    const std::size_t found = CaseSensitive() ? text.find(wanted, from) : stristr(text, wanted, from);
+    if (found == std::string_view::npos)
         return false;
-    const int at = int(found - text.begin());
+    const int at = int(found);
     MoveCaret(at, false, false);
     MoveCaret(at + n, true, false);
     return true;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "thumbs/GThumbView.h"
+#include "zul/core/FileAccess.h"
 #include "zul/core/GFilter.h"
 #include "zul/core/GSurface.h"
 #include "zul/core/ZulPaths.h"
@@ -101,8 +102,7 @@ GThumb::~GThumb() = default;
 
 std::string GThumb::FileName() const
 {
-    const std::size_t slash = File.find_last_of('/');
-    return slash == std::string::npos ? File : File.substr(slash + 1);
+    return NameOfPath(File);
 }
 
 void GThumb::Paint(GSurface *surface)

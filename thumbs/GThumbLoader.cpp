@@ -13,23 +13,17 @@
 #include "thumbs/GThumbView.h"
 #include "zul/core/FileDevice.h"
 #include "zul/core/VDirectory.h"
+#include "zul/core/ZulString.h"
 
 namespace {
-
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
 
 // Ignoring case; names equal but for case keep a fixed order.
 bool NameBefore(const std::string &a, const std::string &b)
 {
-    const bool less = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                                   [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
-    if (less)
+    const auto foldedLess = [](char x, char y) { return LowerAscii(x) < LowerAscii(y); };
+    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), foldedLess))
         return true;
-    const bool greater = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
-                                                      [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
+    const bool greater = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), foldedLess);
     return !greater && a < b;
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -94,6 +96,34 @@ TEST(Stristr, ViewFormSearchesFromAnOffsetAndPastZeroBytes)
     EXPECT_EQ(stristr(text, "foo", 5), 8u);
     EXPECT_EQ(stristr(text, "foo", 9), std::string_view::npos);
     EXPECT_EQ(stristr(text, "foo", 99), std::string_view::npos);
+}
+
+TEST(AsciiCase, FoldsOnlyAsciiCapitals)
+{
+    // The neighbours of both letter ranges, and letters beyond ASCII, stay.
+    const std::pair<char, char> bytes[] = {{'A', 'a'}, {'Z', 'z'}, {'a', 'a'}, {'@', '@'}, {'[', '['},
+                                           {'`', '`'}, {'{', '{'}, {'5', '5'}, {'\xC4', '\xC4'}};
+    for (auto [in, out] : bytes)
+        EXPECT_EQ(LowerAscii(in), out) << int(in);
+    EXPECT_EQ(LowerAscii(U'Q'), U'q');
+    EXPECT_EQ(LowerAscii(U'\u00C4'), U'\u00C4');
+    EXPECT_EQ(LowerAscii(U'\u0130'), U'\u0130');  // no dotted capital I becomes 'i'
+    EXPECT_TRUE(IsAsciiLetter('Q') && IsAsciiLetter('q'));
+    EXPECT_FALSE(IsAsciiLetter('[') || IsAsciiLetter('@') || IsAsciiLetter('\xE4'));
+}
+
+TEST(AsciiCase, EqualIgnoringCaseNeedsTheSameLength)
+{
+    EXPECT_TRUE(EqualIgnoringAsciiCase("SMB://", "smb://"));
+    EXPECT_TRUE(EqualIgnoringAsciiCase("", ""));
+    EXPECT_FALSE(EqualIgnoringAsciiCase("smb:/", "smb://"));
+    EXPECT_FALSE(EqualIgnoringAsciiCase("[", "{"));  // one case bit apart, not letters
+    EXPECT_FALSE(EqualIgnoringAsciiCase("\xC4", "\xE4"));
+}
+
+TEST(ErrorText, IsTheSystemsSentence)
+{
+    EXPECT_EQ(ErrorText(ENOSPC), "No space left on device");
 }
 
 TEST(NewStr, CopiesWholeOrPart)

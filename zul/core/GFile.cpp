@@ -1,6 +1,7 @@
 #include "zul/core/GFile.h"
 
 #include "zul/core/FileAccess.h"
+#include "zul/core/UserFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,17 +37,7 @@ std::int64_t ReadAt(int fd, std::uint8_t *out, std::int64_t size, std::int64_t o
 
 bool WriteAt(int fd, const std::uint8_t *data, std::int64_t size, std::int64_t offset)
 {
-    std::int64_t done = 0;
-    while (done < size)
-    {
-        ssize_t put = ::pwrite(fd, data + done, size_t(size - done), off_t(offset + done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        done += put;
-    }
-    return true;
+    return WriteAll(fd, std::string_view(reinterpret_cast<const char *>(data), std::size_t(size)), off_t(offset));
 }
 
 int OpenOrCreateWritable(const std::string &path, int flags)

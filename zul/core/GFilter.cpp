@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "zul/core/ZulString.h"
+
 namespace {
 
 // Built on first use, so a factory constructed during static initialisation
@@ -13,11 +15,6 @@ std::vector<GFilterFactory *> &Factories()
 {
     static std::vector<GFilterFactory *> factories;
     return factories;
-}
-
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
 }  // namespace
@@ -54,18 +51,7 @@ GFilterFactory *GFilterFactory::Registered(int index)
 
 bool GFilterFactory::NameContains(const char *name, const char *text)
 {
-    if (!name || !text)
-        return false;
-    const std::size_t nameLength = std::strlen(name);
-    const std::size_t textLength = std::strlen(text);
-    for (std::size_t start = 0; start + textLength <= nameLength; ++start) {
-        std::size_t i = 0;
-        while (i < textLength && LowerAscii(name[start + i]) == LowerAscii(text[i]))
-            ++i;
-        if (i == textLength)
-            return true;
-    }
-    return false;
+    return stristr(name, text) != nullptr;
 }
 
 GSurface *LoadDC(const char *name)

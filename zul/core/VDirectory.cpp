@@ -27,15 +27,14 @@ bool IsDirectory(const std::string &path)
 // Splits a listing specification into the folder and the name mask.
 void SplitSpec(const std::string &spec, std::string &folder, std::string &mask)
 {
-    std::size_t slash = spec.rfind('/');
-    std::string last = slash == std::string::npos ? spec : spec.substr(slash + 1);
+    std::string last = NameOfPath(spec);
     if (!HasWildcard(last) && IsDirectory(spec))
     {
         folder = spec;
         mask.clear();
         return;
     }
-    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : spec.substr(0, slash);
+    folder = FolderOfPath(spec);
     mask = last == "*" || last == "*.*" ? std::string() : last;
 }
 

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "zul/core/FileAccess.h"
 #include "zul/core/ZulString.h"
 
 std::string ZulGetExePath()
@@ -24,10 +25,7 @@ std::string ZulGetExePath()
         if (std::size_t(length) < buffer.size())
         {
             std::string path(buffer.data(), std::size_t(length));
-            std::size_t slash = path.rfind('/');
-            if (slash == std::string::npos)
-                return {};
-            return slash == 0 ? "/" : path.substr(0, slash);
+            return path.find('/') == std::string::npos ? std::string() : FolderOfPath(path);
         }
     }
     return {};

@@ -3,24 +3,50 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <system_error>
 
 namespace
 {
 
-char Fold(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool SameFolded(char a, char b)
-{
-    return Fold(a) == Fold(b);
-}
-
 struct FoldedHash
 {
-    std::size_t operator()(char c) const { return std::hash<char>()(Fold(c)); }
+    std::size_t operator()(char c) const { return std::hash<char>()(LowerAscii(c)); }
 };
+
+// Greedy matching that remembers only the last '*': on a mismatch the star
+// swallows one more character. Linear in practice, no recursion.
+template <typename Char>
+bool MatchWildcard(std::basic_string_view<Char> pattern, std::basic_string_view<Char> name)
+{
+    constexpr std::size_t none = std::basic_string_view<Char>::npos;
+    std::size_t p = 0, n = 0;
+    std::size_t starPattern = none, starName = 0;
+    while (n < name.size())
+    {
+        if (p < pattern.size() && pattern[p] == Char('*'))
+        {
+            starPattern = p++;
+            starName = n;
+        }
+        else if (p < pattern.size() && (pattern[p] == Char('?') || SameIgnoringAsciiCase(pattern[p], name[n])))
+        {
+            p++;
+            n++;
+        }
+        else if (starPattern != none)
+        {
+            p = starPattern + 1;
+            n = ++starName;
+        }
+        else
+        {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == Char('*'))
+        p++;
+    return p == pattern.size();
+}
 
 }  // namespace
 
@@ -51,37 +77,14 @@ bool ValidStr(std::string_view text)
     return !text.empty();
 }
 
-// Greedy matching that remembers only the last '*': on a mismatch the star
-// swallows one more character. Linear in practice, no recursion.
 bool MatchStr(std::string_view pattern, std::string_view name)
 {
-    std::size_t p = 0, n = 0;
-    std::size_t starPattern = std::string_view::npos, starName = 0;
-    while (n < name.size())
-    {
-        if (p < pattern.size() && pattern[p] == '*')
-        {
-            starPattern = p++;
-            starName = n;
-        }
-        else if (p < pattern.size() && (pattern[p] == '?' || SameFolded(pattern[p], name[n])))
-        {
-            p++;
-            n++;
-        }
-        else if (starPattern != std::string_view::npos)
-        {
-            p = starPattern + 1;
-            n = ++starName;
-        }
-        else
-        {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        p++;
-    return p == pattern.size();
+    return MatchWildcard(pattern, name);
+}
+
+bool MatchStr(std::u32string_view pattern, std::u32string_view name)
+{
+    return MatchWildcard(pattern, name);
 }
 
 const char *stristr(const char *haystack, const char *needle)
@@ -90,14 +93,14 @@ const char *stristr(const char *haystack, const char *needle)
         return nullptr;
     if (!*needle)
         return haystack;
-    char first = Fold(*needle);
+    char first = LowerAscii(*needle);
     for (const char *at = haystack; *at; at++)
     {
-        if (Fold(*at) != first)
+        if (LowerAscii(*at) != first)
             continue;
         const char *h = at + 1;
         const char *n = needle + 1;
-        while (*n && *h && SameFolded(*h, *n))
+        while (*n && *h && SameIgnoringAsciiCase(*h, *n))
         {
             h++;
             n++;
@@ -120,7 +123,7 @@ std::size_t stristr(std::string_view haystack, std::string_view needle, std::siz
     if (from > haystack.size())
         return std::string_view::npos;
     std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end(), FoldedHash(),
-                                                SameFolded);
+                                                SameIgnoringAsciiCase<char>);
     auto found = std::search(haystack.begin() + std::ptrdiff_t(from), haystack.end(), searcher);
     if (found == haystack.end() && !needle.empty())
         return std::string_view::npos;
@@ -152,4 +155,9 @@ std::string PercentEncode(std::string_view text, std::string_view keep)
         out += Hex[byte & 15];
     }
     return out;
+}
+
+std::string ErrorText(int error)
+{
+    return std::error_code(error, std::generic_category()).message();
 }

@@ -16,6 +16,8 @@
 #include <optional>
 #include <string_view>
 
+#include "zul/core/FileAccess.h"
+#include "zul/core/UserFile.h"
 #include "zul/core/ZulString.h"
 
 namespace {
@@ -26,20 +28,6 @@ constexpr int MaxCollisions = 10000;
 constexpr std::string_view InfoSuffix = ".trashinfo";
 // A longer extension is not kept when a name is cut to fit.
 constexpr std::size_t MaxKeptExtension = 32;
-
-std::string Parent(const std::string &path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseName(const std::string &path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string Absolute(const std::string &path)
 {
@@ -57,10 +45,10 @@ std::string Absolute(const std::string &path)
 // found from the real folder and the recorded path leads back to the file.
 std::string RealFolder(const std::string &path)
 {
-    char *folder = ::realpath(Parent(path).c_str(), nullptr);
+    char *folder = ::realpath(FolderOfPath(path).c_str(), nullptr);
     if (!folder)
         return path;
-    const std::string real = std::string(std::strcmp(folder, "/") == 0 ? "" : folder) + "/" + BaseName(path);
+    const std::string real = std::string(std::strcmp(folder, "/") == 0 ? "" : folder) + "/" + NameOfPath(path);
     std::free(folder);
     return real;
 }
@@ -110,9 +98,9 @@ std::string HomeTrash()
 // in the same place.
 std::string MountTop(const std::string &path, const Place &place)
 {
-    std::string top = Parent(path);
+    std::string top = FolderOfPath(path);
     while (top != "/") {
-        const std::string up = Parent(top);
+        const std::string up = FolderOfPath(top);
         if (PlaceOf(up) != place)
             break;
         top = up;
@@ -137,20 +125,6 @@ std::string InfoText(const std::string &recordedPath)
     if (::localtime_r(&now, &local))
         std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
     return "[Trash Info]\nPath=" + PercentEncode(recordedPath, "/") + "\nDeletionDate=" + date + "\n";
-}
-
-bool WriteAll(int fd, const std::string &text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += std::size_t(n);
-    }
-    return true;
 }
 
 // The longest name the file system of folder takes. Below 64 the names are
@@ -195,7 +169,7 @@ std::optional<std::string> ReserveName(const std::string &trash, const std::stri
             continue;
         if (fd < 0)
             return std::nullopt;
-        const bool written = WriteAll(fd, info);
+        const bool written = WriteAll(fd, info, 0);
         if (::close(fd) != 0 || !written) {
             ::unlink(infoPath.c_str());
             return std::nullopt;
@@ -217,7 +191,7 @@ Moved MoveInto(const std::string &trash, const std::string &path, const std::str
 {
     if (trash.empty() || !MakeFolder(trash) || !MakeFolder(trash + "/files") || !MakeFolder(trash + "/info"))
         return Moved::NO;
-    const std::optional<std::string> name = ReserveName(trash, BaseName(path), InfoText(recordedPath));
+    const std::optional<std::string> name = ReserveName(trash, NameOfPath(path), InfoText(recordedPath));
     if (!name)
         return Moved::NO;
     if (::rename(path.c_str(), (trash + "/files/" + *name).c_str()) == 0)
