@@ -73,11 +73,6 @@ int OpenRegularFile(const std::string &path, int flags, struct stat *info)
     return KeepRegular(OpenAt(AT_FDCWD, path.c_str(), flags | OpenFlags), info);
 }
 
-int OpenOrCreateRegularFile(const std::string &path, int flags)
-{
-    return KeepRegular(OpenAt(AT_FDCWD, path.c_str(), flags | O_CREAT | OpenFlags, 0666), nullptr);
-}
-
 int OpenRegularAt(int folder, const std::string &name, int flags, struct stat *info)
 {
     return KeepRegular(OpenAt(folder, name.c_str(), flags | O_NOFOLLOW | OpenFlags), info);

@@ -51,9 +51,6 @@ struct FileId
 // followed, as the user may mean them); flags: O_RDONLY, O_WRONLY or O_RDWR.
 // info, when given, receives the file's status.
 int OpenRegularFile(const std::string &path, int flags, struct stat *info = nullptr);
-// Creates path when missing (mode 0666 less the umask) or opens it if it is a
-// regular file; never cuts it. For files the user asks to write.
-int OpenOrCreateRegularFile(const std::string &path, int flags);
 // The regular file name in folder, never through a link.
 int OpenRegularAt(int folder, const std::string &name, int flags, struct stat *info = nullptr);
 
