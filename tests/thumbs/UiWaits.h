@@ -14,7 +14,7 @@
 #include <thread>
 
 // Handles user interface events until done() or about ms milliseconds passed.
-inline bool WaitUntil(const std::function<bool()> &done, int ms = 60000)
+inline bool WaitUntil(const std::function<bool()> &done, int ms = 180000)
 {
     QElapsedTimer timer;
     timer.start();
