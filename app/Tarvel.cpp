@@ -81,7 +81,7 @@ Tarvel::~Tarvel()
     GSearchThread::Stop(std::move(SearchWorker));
     // A replacement stops after the file it is writing; the window does not
     // wait for a slow one, which no longer reaches its page.
-    GThread::Release(std::move(ReplaceWorker), GSearchReplace::StopWaitMs);
+    GSearchReplace::Release(std::move(ReplaceWorker));
     SetPulse(-1);
     WriteSettings();
     // The class object outlives the application; the icon's pixmaps must not.

@@ -60,9 +60,22 @@ std::string Progress(std::size_t index, std::size_t count)
 
 }  // namespace
 
-GSearchReplace::GSearchReplace(GView *page) : Page(page)
+GSearchReplace::GSearchReplace(GView *page)
+    : page_(page), progress_(run_, [page](std::vector<std::string> &&texts) {
+          if (page && !texts.empty())
+              page->SetCtrlName(IDC_REPLACE_STATUS, texts.back().c_str());
+      })
 {
+    if (page)
+        ReadParameters(*page);
     Run(true);
+}
+
+void GSearchReplace::Release(std::unique_ptr<GSearchReplace> worker)
+{
+    if (worker)
+        worker->run_.End();
+    GThread::Release(std::move(worker), StopWaitMs);
 }
 
 void GSearchReplace::WaitForWrites()
@@ -71,21 +84,16 @@ void GSearchReplace::WaitForWrites()
     writes.ended.wait(lock, [] { return writes.active == 0; });
 }
 
-void GSearchReplace::DropOwner()
-{
-    std::lock_guard lock(pageMutex_);
-    Page = nullptr;
-}
-
 GSearchReplace::~GSearchReplace()
 {
+    run_.End();
     Terminate();
 }
 
 int GSearchReplace::Main()
 {
     Status("Initializing...");
-    if (!ReadParameters())
+    if (!page_)
         return 0;
     TokenParser tokens(Masks, " ,;");
     std::vector<std::string> masks;
@@ -124,28 +132,36 @@ int GSearchReplace::Main()
     return 0;
 }
 
-bool GSearchReplace::ReadParameters()
+void GSearchReplace::ReadParameters(GView &page)
 {
-    return WithPage([this](GView &page) {
-        Find = page.GetCtrlName(IDC_REPLACE_FIND).value_or("");
-        Replace = page.GetCtrlName(IDC_REPLACE_WITH).value_or("");
-        WholeWords = page.GetCtrlValue(IDC_REPLACE_WHOLE_WORDS) != 0;
-        MatchCase = page.GetCtrlValue(IDC_REPLACE_MATCH_CASE) != 0;
-        Folder = page.GetCtrlName(IDC_REPLACE_FOLDER).value_or("");
-        Masks = page.GetCtrlName(IDC_REPLACE_MASKS).value_or("");
-        MakeBackups = page.GetCtrlValue(IDC_REPLACE_BACKUP) != 0;
-        BackupExt = page.GetCtrlName(IDC_REPLACE_BACKUP_EXT).value_or("");
-    });
+    Find = page.GetCtrlName(IDC_REPLACE_FIND).value_or("");
+    Replace = page.GetCtrlName(IDC_REPLACE_WITH).value_or("");
+    WholeWords = page.GetCtrlValue(IDC_REPLACE_WHOLE_WORDS) != 0;
+    MatchCase = page.GetCtrlValue(IDC_REPLACE_MATCH_CASE) != 0;
+    Folder = page.GetCtrlName(IDC_REPLACE_FOLDER).value_or("");
+    Masks = page.GetCtrlName(IDC_REPLACE_MASKS).value_or("");
+    MakeBackups = page.GetCtrlValue(IDC_REPLACE_BACKUP) != 0;
+    BackupExt = page.GetCtrlName(IDC_REPLACE_BACKUP_EXT).value_or("");
 }
 
 void GSearchReplace::Status(const std::string &text)
 {
-    WithPage([&](GView &page) { page.SetCtrlName(IDC_REPLACE_STATUS, text.c_str()); });
+    progress_.Set(text);
+}
+
+template <class... Args>
+int GSearchReplace::Ask(int type, const char *format, const Args &...args)
+{
+    // The texts are copied into the question: it may run after this returns.
+    std::optional<int> answer = run_.Ask<int>(StopToken(), [page = page_, type, format, args...] {
+        return ZulMsg(page, format, Title, type, args.c_str()...);
+    });
+    return answer.value_or(IDNO);
 }
 
 void GSearchReplace::Message(const std::string &text)
 {
-    WithPage([&](GView &page) { ZulMsg(&page, "%s", Title, MB_OK, text.c_str()); });
+    Ask(MB_OK, "%s", text);
 }
 
 bool GSearchReplace::ProcessFile(FileReplacer &replacer, FolderCursor &folders, const ListedFile &file)
@@ -175,29 +191,23 @@ bool GSearchReplace::ProcessFile(FileReplacer &replacer, FolderCursor &folders, 
 
 bool GSearchReplace::KeepGoing(const char *format, const std::string &path)
 {
-    bool yes = false;
-    WithPage([&](GView &page) { yes = ZulMsg(&page, format, Title, MB_YESNO, path.c_str()) == IDYES; });
-    return yes;
+    return Ask(MB_YESNO, format, path) == IDYES;
 }
 
 void GSearchReplace::WriteFailed(const std::string &path, const FileResult &result)
 {
     const std::string reason = ErrorText(result.Error);
-    WithPage([&](GView &page) {
-        if (result.KeptCopy.empty())
-            ZulMsg(&page, "Couldn't write '%s': %s.\nThe file is unchanged.", Title, MB_OK, path.c_str(),
-                   reason.c_str());
-        else
-            ZulMsg(&page, "Couldn't write '%s': %s.\nIts old content is kept in '%s'.", Title, MB_OK,
-                   path.c_str(), reason.c_str(), result.KeptCopy.c_str());
-    });
+    if (result.KeptCopy.empty())
+        Ask(MB_OK, "Couldn't write '%s': %s.\nThe file is unchanged.", path, reason);
+    else
+        Ask(MB_OK, "Couldn't write '%s': %s.\nIts old content is kept in '%s'.", path, reason, result.KeptCopy);
 }
 
 void GSearchReplace::Finish(const std::string &status)
 {
-    WithPage([&](GView &page) {
-        page.SetCtrlName(IDC_REPLACE_STATUS, status.c_str());
-        page.SetCtrlName(IDC_REPLACE_START, StartLabel);
-        page.SetCtrlEnabled(IDC_REPLACE_START, true);
+    run_.Post([page = page_, status] {
+        page->SetCtrlName(IDC_REPLACE_STATUS, status.c_str());
+        page->SetCtrlName(IDC_REPLACE_START, StartLabel);
+        page->SetCtrlEnabled(IDC_REPLACE_START, true);
     });
 }

@@ -1,13 +1,17 @@
-// The worker of page "Text Search/Replace": reads its parameters from the
-// page once, finds the files below the folder that match the masks and
-// replaces the text in each, showing its progress in the page's status label.
+// The worker of page "Text Search/Replace": takes copies of its parameters
+// from the page when it is made, finds the files below the folder that match
+// the masks and replaces the text in each. It never touches the page: its
+// progress, its end and its questions to the user are messages of its run
+// (GRun), carried out on the user interface thread; the progress coalesces,
+// so the run never waits for the window between files.
 #pragma once
 
 #include "replace/RunTally.h"
 #include "zul/core/GThread.h"
+#include "zul/gui/GRun.h"
 
 #include <atomic>
-#include <mutex>
+#include <memory>
 #include <string>
 
 class FileReplacer;
@@ -19,11 +23,12 @@ struct ListedFile;
 class GSearchReplace final : public GThread
 {
 public:
-    // Starts the run at once. The starter owns the worker and disables the
-    // start button before; the run enables it again when it ends. Deleting the
-    // worker asks it to stop after the current file and waits for it; an
-    // owner that is going releases it instead (GThread::Release), and the run
-    // then finishes its file on its own.
+    // Reads the page's controls and starts the run at once, on the user
+    // interface thread. The starter owns the worker and disables the start
+    // button before; the run enables it again when it ends. Deleting the
+    // worker ends its run, asks it to stop after the current file and waits
+    // for it; an owner that is going releases it instead (Release), and the
+    // run then finishes its file on its own.
     explicit GSearchReplace(GView *page);
     ~GSearchReplace() override;
 
@@ -37,13 +42,15 @@ public:
 
     // How long a going owner waits for the run to stop.
     static constexpr int StopWaitMs = 50;
+    // For an owner that is going: nothing of the run reaches the page any
+    // more, and the run is left to finish its file on its own.
+    static void Release(std::unique_ptr<GSearchReplace> worker);
     // For the end of the process, once every run was asked to stop: waits
     // until none is writing a file, however long that takes, so that no file
     // is left half written. A run asked to stop starts no other file.
     static void WaitForWrites();
 
     // Copies of the page's controls, taken when the run starts.
-    GView *Page;
     std::string Find;
     std::string Replace;
     bool WholeWords = false;
@@ -55,11 +62,9 @@ public:
 
 protected:
     int Main() override;
-    void DropOwner() override;
 
 private:
-    // False when the page was dropped before the run could read it.
-    bool ReadParameters();
+    void ReadParameters(GView &page);
     void Status(const std::string &text);
     void Message(const std::string &text);
     // Processes one file; false ends the run.
@@ -70,22 +75,17 @@ private:
     void WriteFailed(const std::string &path, const FileResult &result);
     // Shows status, and the start button ready for the next run.
     void Finish(const std::string &status);
-    // Runs use(page) while holding the page; false, without running it, once
-    // the page was dropped.
-    template <class Use>
-    bool WithPage(Use use)
-    {
-        std::lock_guard lock(pageMutex_);
-        if (!Page)
-            return false;
-        use(*Page);
-        return true;
-    }
+    // Shows a message box on the page and waits until the user closes it;
+    // IDNO when the run was stopped or ended first.
+    template <class... Args>
+    int Ask(int type, const char *format, const Args &...args);
 
     // Asked to end, by the user or by the owner.
     bool Ending() const { return userStop_.load() || StopRequested(); }
 
     RunTally tally_;
     std::atomic<bool> userStop_{false};
-    std::mutex pageMutex_;  // held while the page is used; Page is null once dropped
+    GView *page_;  // used only by messages of run_, on the user interface thread
+    GRun run_;
+    GRunBatch<std::string> progress_;  // the status label's text
 };

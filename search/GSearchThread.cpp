@@ -27,8 +27,8 @@ struct GSearchThread::Shares
 
 GSearchThread::GSearchThread(const std::string &pattern, GList *results, GView *window, int scope,
                              SearchOptions options)
-    : Pattern(pattern), Scope(scope), pattern_(pattern), options_(std::move(options)), results_(results),
-      window_(window)
+    : Pattern(pattern), Scope(scope), pattern_(pattern), options_(std::move(options)), window_(window),
+      hits_(run_, [results](std::vector<Hit> &&hits) { ShowHits(results, std::move(hits)); })
 {
     alive++;
     Run(true);
@@ -36,6 +36,7 @@ GSearchThread::GSearchThread(const std::string &pattern, GList *results, GView *
 
 GSearchThread::~GSearchThread()
 {
+    run_.End();
     Terminate();
     alive--;
 }
@@ -47,14 +48,9 @@ int GSearchThread::Alive()
 
 void GSearchThread::Stop(std::unique_ptr<GSearchThread> worker)
 {
+    if (worker)
+        worker->run_.End();
     Release(std::move(worker), StopWaitMs);
-}
-
-void GSearchThread::DropOwner()
-{
-    std::lock_guard lock(uiMutex_);
-    results_ = nullptr;
-    window_ = nullptr;
 }
 
 int GSearchThread::Main()
@@ -130,22 +126,30 @@ void GSearchThread::SearchFolder(const NamePattern &pattern, const std::string &
 
 void GSearchThread::AddResult(const std::string &path, bool folder, std::int64_t size)
 {
-    if (path.empty())
+    if (!path.empty())
+        hits_.Add({path, folder, size});
+}
+
+void GSearchThread::ShowHits(GList *results, std::vector<Hit> &&hits)
+{
+    if (!results || hits.empty())
         return;
-    std::lock_guard lock(uiMutex_);
-    if (!results_)
-        return;
-    auto *row = new GSearchItem(path, folder, size);
-    results_->Insert(row, -1, true);
+    GSearchItem *row = nullptr;
+    for (const Hit &hit : hits)
+    {
+        row = new GSearchItem(hit.Path, hit.Folder, hit.Size);
+        results->Insert(row, -1, true);
+    }
     // The newest hit is the selected, visible row.
-    results_->Select(nullptr);
+    results->Select(nullptr);
     row->ScrollTo();
     row->Select(true);
 }
 
 void GSearchThread::SetStatus(const std::string &text)
 {
-    std::lock_guard lock(uiMutex_);
-    if (window_)
-        window_->SendEvent(GMessage(M_SEARCH_STATUS, 0, text));
+    run_.Post([window = window_, text] {
+        if (window)
+            window->SendEvent(GMessage(M_SEARCH_STATUS, 0, text));
+    });
 }

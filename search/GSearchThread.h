@@ -2,24 +2,26 @@
 // names that match a pattern and appends a row to the result list for each
 // hit, with status texts for the page's label.
 //
-// Stopping never makes the user interface wait: Stop asks the worker to end,
-// cuts it off from the list and the window (nothing it finds later reaches
-// them), waits a moment and, if the worker is still busy (blocked in a system
-// call on a dead network mount, or on a share), leaves it to end and free
-// itself later.
+// The worker never touches the list or the window: it posts its rows and
+// status texts as messages of its run (GRun), which the user interface thread
+// carries out. Stopping never makes the user interface wait: Stop ends the run
+// (nothing the worker found or finds later reaches the list or the window),
+// asks the worker to end, waits a moment and, if the worker is still busy
+// (blocked in a system call on a dead network mount, or on a share), leaves it
+// to end and free itself later.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "search/SearchNames.h"
 #include "zul/core/GThread.h"
+#include "zul/gui/GRun.h"
 
 class GList;
 class GView;
@@ -52,7 +54,8 @@ struct SearchOptions
 class GSearchThread : public GThread
 {
 public:
-    // Starts the search at once. results and window may be null.
+    // Starts the search at once, from the user interface thread. results and
+    // window may be null; they must outlive the run (Stop ends it).
     GSearchThread(const std::string &pattern, GList *results, GView *window, int scope,
                   SearchOptions options = {});
     ~GSearchThread() override;
@@ -69,9 +72,9 @@ public:
     std::atomic<int> SkipCount{0};
     bool NetError = false;
 
-    // Sends a status text to the window and waits until it is shown.
+    // Posts a status text to the window.
     void SetStatus(const std::string &text);
-    // Appends a row for a hit.
+    // Posts a row for a hit; rows that come quickly go over together.
     void AddResult(const std::string &path, bool folder, std::int64_t size);
     // Walks one folder tree (a local folder or a share's smb:// address).
     void SearchFolder(const NamePattern &pattern, const std::string &folder);
@@ -82,16 +85,22 @@ protected:
     int Main() override;
 
 private:
+    struct Hit
+    {
+        std::string Path;
+        bool Folder;
+        std::int64_t Size;
+    };
     void SearchLocalDisks();
-    // Cuts the worker off from the list and the window.
-    void DropOwner() override;
+    // On the user interface thread: the hits become the list's newest rows.
+    static void ShowHits(GList *results, std::vector<Hit> &&hits);
     std::unique_ptr<VDirectory> NewListing(const std::string &folder);
 
     NamePattern pattern_;
     SearchOptions options_;
-    std::mutex uiMutex_;  // held while a row or a status text is handed over
-    GList *results_;
-    GView *window_;
+    GView *window_;  // used only by messages of run_, on the user interface thread
+    GRun run_;
+    GRunBatch<Hit> hits_;
     struct Shares;
     std::unique_ptr<Shares> shares_;  // the worker's own network context, made on first use
     // The network containers walked: a server named like its workgroup has

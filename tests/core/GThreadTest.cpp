@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -31,16 +33,9 @@ public:
             *gone_ = true;
     }
     std::atomic<int> steps{0};
-    // Set when the owner was dropped, and whether a stop was asked by then.
-    std::atomic<bool> dropped{false}, stopAskedFirst{false};
 
 protected:
     int Main() override { return body_(*this); }
-    void DropOwner() override
-    {
-        stopAskedFirst = StopRequested();
-        dropped = true;
-    }
 
 private:
     std::function<int(TestThread &)> body_;
@@ -225,7 +220,7 @@ TEST(GThread, ReleaseStopsAWorkerThatListensBeforeItReturns)
     EXPECT_TRUE(gone);
 }
 
-TEST(GThread, ReleaseDropsTheOwnerAfterAskingAndLeavesABusyBodyToEnd)
+TEST(GThread, ReleaseAsksABusyBodyToStopAndLeavesItToEnd)
 {
     std::atomic<bool> gone{false};
     std::atomic<bool> release{false};
@@ -234,8 +229,7 @@ TEST(GThread, ReleaseDropsTheOwnerAfterAskingAndLeavesABusyBodyToEnd)
     ASSERT_TRUE(thread->Run(true));
     GThread::Release(std::move(thread), 5);
     // Still running, so still there: its body has not returned.
-    EXPECT_TRUE(busy->dropped);
-    EXPECT_TRUE(busy->stopAskedFirst);
+    EXPECT_TRUE(busy->StopRequested());
     EXPECT_FALSE(gone);
     release = true;
     EXPECT_TRUE(WaitUntil([&] { return gone.load(); }));
@@ -284,4 +278,24 @@ TEST(GThread, BackgroundWorkRunsBelowTheCallerAndItsOwnThreadsInheritIt)
     EXPECT_GT(workerNice, callerNice);
     EXPECT_EQ(startedNice, workerNice);
     EXPECT_EQ(niceOf(), callerNice);
+}
+
+// A body waiting on something of its own (an answer from the window) wakes
+// when it is asked to stop, without polling.
+TEST(GThread, AStopWakesAWaitOnTheStopToken)
+{
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    std::atomic<bool> waiting{false};
+    bool woke = false;
+    TestThread thread([&](TestThread &self) {
+        std::unique_lock lock(mutex);
+        waiting = true;
+        woke = !changed.wait(lock, self.StopToken(), [] { return false; });
+        return 0;
+    });
+    ASSERT_TRUE(thread.Run(true));
+    ASSERT_TRUE(WaitUntil([&] { return waiting.load(); }));
+    ASSERT_TRUE(thread.Terminate(10000));
+    EXPECT_TRUE(woke);
 }

@@ -1,6 +1,7 @@
-// Views and list rows deleted on a worker that is being stopped: nothing may
-// keep a pointer to them, whether the user interface thread waits for the
-// worker to stop or lets it go.
+// Views and list rows that a worker made and wants gone once it is stopped:
+// it hands them to the user interface thread, which deletes them whether it
+// waited for the worker to stop or let it go, and nothing keeps a pointer to
+// them.
 #include <atomic>
 #include <memory>
 #include <string>
@@ -12,11 +13,12 @@
 #include "zul/core/GThread.h"
 #include "zul/gui/GList.h"
 #include "zul/gui/GListItem.h"
+#include "zul/gui/GUiThread.h"
 #include "zul/gui/GWindow.h"
 
 namespace
 {
-// Builds views and rows on its own thread, and deletes them once asked to stop.
+// Builds views and rows on its own thread, and has them deleted once asked to stop.
 class Dismantler : public GThread
 {
 public:
@@ -46,11 +48,14 @@ protected:
         while (!WaitForStop(60'000))
         {
         }
-        for (GListItem *row : rows)
-            delete row;
-        for (GView *view : views)
-            delete view;
-        *stage_ = Dismantled;
+        // Window objects go on the user interface thread, which never waits for this.
+        GUiThread::Post([rows, views, stage = stage_] {
+            for (GListItem *row : rows)
+                delete row;
+            for (GView *view : views)
+                delete view;
+            *stage = Dismantled;
+        });
         return 0;
     }
 
@@ -93,10 +98,9 @@ TEST_F(TeardownFixture, WorkerStoppedByAWaitingUserInterfaceThread)
     ASSERT_TRUE(PumpUntil([&] { return stage == Dismantler::Built; }));
     ASSERT_EQ(window.Children().size(), 4u);
     ASSERT_EQ(list->Length(), 50);
-    // Terminate waits without handling events; the worker's deletions still
-    // reach this thread.
-    EXPECT_TRUE(worker.Terminate());
-    EXPECT_EQ(stage, Dismantler::Dismantled);
+    // Terminate waits without handling events: the worker must not need them.
+    EXPECT_TRUE(worker.Terminate(10000));
+    ASSERT_TRUE(PumpUntil([&] { return stage == Dismantler::Dismantled; }));
     ExpectNothingLeft();
 }
 

@@ -222,11 +222,12 @@ TEST_F(SearchWorkerTest, StopLeavesABlockedWorkerToEndOnItsOwnAndDropsItsHits)
     SearchOptions options;
     options.NewLocalListing = [gate] { return std::make_unique<BlockedListing>(gate); };
     auto worker = Start("*", options);
-    // The worker's status text needs the user interface on the way.
     bool entered = PumpUntil([&] {
         std::lock_guard lock(gate->mutex);
         return gate->entered;
     });
+    // What the worker posted before it blocked is shown; nothing after Stop is.
+    EXPECT_TRUE(PumpUntil([&] { return !window_.Statuses.empty(); }));
     GSearchThread::Stop(std::move(worker));
     EXPECT_TRUE(entered);
     EXPECT_EQ(GSearchThread::Alive(), 1) << "the blocked worker lives on, detached";

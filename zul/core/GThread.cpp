@@ -1,6 +1,5 @@
 #include "zul/core/GThread.h"
 
-#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -81,33 +80,17 @@ bool GThread::Run(bool start)
 namespace
 {
 thread_local GThread *currentThread = nullptr;
-std::atomic<void (*)()> waitService{nullptr};
-// How often a waiting Terminate runs the wait service.
-constexpr auto ServicePeriod = std::chrono::milliseconds(2);
 }  // namespace
-
-void GThread::SetWaitService(void (*service)())
-{
-    waitService.store(service, std::memory_order_release);
-}
 
 bool GThread::WaitUntilStopped(std::unique_lock<std::mutex> &lock, int timeoutMs)
 {
     auto stopped = [this] { return state_ != State::Running; };
-    const auto limit = std::chrono::milliseconds(timeoutMs);
-    const auto start = std::chrono::steady_clock::now();
-    while (!changed_.wait_for(lock, timeoutMs < 0 ? ServicePeriod : std::min(ServicePeriod, limit), stopped))
+    if (timeoutMs < 0)
     {
-        if (timeoutMs >= 0 && std::chrono::steady_clock::now() - start >= limit)
-            return false;
-        if (auto service = waitService.load(std::memory_order_acquire))
-        {
-            lock.unlock();
-            service();
-            lock.lock();
-        }
+        changed_.wait(lock, stopped);
+        return true;
     }
-    return true;
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), stopped);
 }
 
 GThread *GThread::Current()
@@ -149,7 +132,7 @@ bool GThread::WaitForAllBodies(int timeoutMs)
 
 bool GThread::Terminate()
 {
-    stop_.store(true, std::memory_order_release);
+    stop_.request_stop();
     std::unique_lock lock(mutex_);
     changed_.notify_all();
     if (state_ != State::Running)
@@ -168,7 +151,7 @@ bool GThread::Terminate()
 
 bool GThread::Terminate(int timeoutMs)
 {
-    stop_.store(true, std::memory_order_release);
+    stop_.request_stop();
     std::unique_lock lock(mutex_);
     changed_.notify_all();
     if (OnOwnThread() && state_ == State::Running)
@@ -182,7 +165,7 @@ bool GThread::Terminate(int timeoutMs)
 
 void GThread::Abandon()
 {
-    stop_.store(true, std::memory_order_release);
+    stop_.request_stop();
     {
         std::lock_guard lock(mutex_);
         changed_.notify_all();
@@ -199,9 +182,6 @@ void GThread::Release(std::unique_ptr<GThread> worker, int waitMs)
 {
     if (!worker)
         return;
-    // Asked first, so that a call to the user interface in progress gives up at once.
-    worker->Terminate(0);
-    worker->DropOwner();
     if (!worker->Terminate(waitMs))
         worker.release()->Abandon();
 }

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 class GThread
@@ -42,9 +43,10 @@ public:
     // caller must forget the pointer.
     void Abandon();
     // For an owner that is going, from the user interface thread: asks the
-    // worker to stop, lets it drop its pointers to the owner (DropOwner),
-    // waits at most waitMs, and abandons one still busy, which then ends on
-    // its own. The user interface never waits longer than that.
+    // worker to stop, waits at most waitMs, and abandons one still busy, which
+    // then ends on its own. The user interface never waits longer than that.
+    // What the worker still says to the owner reaches it only through a run
+    // (GRun) that the owner ends first.
     static void Release(std::unique_ptr<GThread> worker, int waitMs);
 
     // Call before Run: the object deletes itself when Main returns.
@@ -55,7 +57,9 @@ public:
     int ExitCode() const;    // what Main returned, 0 before
 
     // For the body: true once a stop was asked for.
-    bool StopRequested() const { return stop_.load(std::memory_order_acquire); }
+    bool StopRequested() const { return stop_.stop_requested(); }
+    // For the body: the stop request, for waits that must end with it.
+    std::stop_token StopToken() const { return stop_.get_token(); }
     // For the body: sleeps up to ms, waking early on a stop request.
     // Returns StopRequested().
     bool WaitForStop(int ms);
@@ -67,11 +71,6 @@ public:
     // a thread left to finish on its own never runs into destroyed ones.
     static bool WaitForAllBodies(int timeoutMs);
 
-    // A function that a thread waiting in Terminate runs every few
-    // milliseconds meanwhile: the window half runs the calls there that a
-    // stopping body cannot do without (a view taking itself out of the tree).
-    static void SetWaitService(void (*service)());
-
     // Lowers the calling thread's priority, and that of the threads it starts
     // afterwards, so that long background work (reading gigabytes, decoding
     // hundreds of images) never keeps the user interface's thread waiting for
@@ -80,9 +79,6 @@ public:
 
 protected:
     virtual int Main() = 0;
-    // Called by Release after the stop was asked: the body must not reach
-    // the owner's objects once this returns.
-    virtual void DropOwner() {}
 
 private:
     enum class State
@@ -104,7 +100,7 @@ private:
     std::thread thread_;
     std::thread::id id_;
     State state_ = State::Idle;
-    std::atomic<bool> stop_{false};
+    std::stop_source stop_;
     bool deleteOnExit_ = false;
     int exitCode_ = 0;
 };

@@ -17,7 +17,7 @@ GFindReplace::GFindReplace(GView *parent) : parent_(parent)
 
 GFindReplace::~GFindReplace()
 {
-    GUiThread::CallToEnd([this] { dialog_.reset(); });
+    GUiThread::Teardown([this] { dialog_.reset(); });
 }
 
 void GFindReplace::OpenFind()

@@ -60,7 +60,7 @@ GList::GList(int id, int x, int y, int width, int height, const char *name)
 
 GList::~GList()
 {
-    GUiThread::CallToEnd([this] {
+    GUiThread::Teardown([this] {
         Empty();
         // The rows are gone: nothing may reach them through the view any more.
         if (QTreeView *tree = Tree(Handle()))

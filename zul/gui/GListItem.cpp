@@ -9,7 +9,7 @@ GListItem::~GListItem()
 {
     // Also when a stopping worker deletes the row: the list must not keep it.
     if (GList *list = GetList())
-        GUiThread::CallToEnd([this, list] { list->Remove(this); });
+        GUiThread::Teardown([this, list] { list->Remove(this); });
 }
 
 const char *GListItem::GetText(int column)

@@ -24,7 +24,7 @@ GMenu::GMenu(QMenuBar *bar) : GSubMenu(bar), bar_(bar)
 
 GMenu::~GMenu()
 {
-    GUiThread::CallToEnd([this] {
+    GUiThread::Teardown([this] {
         if (window_)
             window_->SetMenu(nullptr);
         delete bar_;  // the window gives up a menu bar that is deleted

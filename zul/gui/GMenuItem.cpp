@@ -20,7 +20,7 @@ GMenuItem::GMenuItem(GSubMenu *owner, QAction *action, int id) : owner_(owner), 
 
 GMenuItem::~GMenuItem()
 {
-    GUiThread::CallToEnd([this] { delete action_; });
+    GUiThread::Teardown([this] { delete action_; });
 }
 
 bool GMenuItem::Checked()

@@ -21,7 +21,7 @@ GSubMenu::GSubMenu(QWidget *bar) : bar_(bar)
 
 GSubMenu::~GSubMenu()
 {
-    GUiThread::CallToEnd([this] {
+    GUiThread::Teardown([this] {
         items_.clear();
         subMenus_.clear();
         delete menu_;

@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -45,7 +44,7 @@ struct PendingCall
         {
             std::lock_guard lock(mutex);
             if (state != State::Waiting)
-                return;  // abandoned, or already run by the wait service
+                return;  // abandoned
             state = State::Running;
         }
         fn();
@@ -56,12 +55,6 @@ struct PendingCall
         if (state == State::Running)
             state = State::Done;
         changed.notify_all();
-    }
-
-    void WaitToEnd()
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return state == State::Done; });
     }
 
     bool Wait()
@@ -80,26 +73,6 @@ struct PendingCall
         return true;
     }
 };
-
-// Calls that a stopping worker waits for: also run by a user interface thread
-// that waits for a worker to stop (GThread::Terminate), which may be that one.
-std::mutex toEndMutex;
-std::vector<std::shared_ptr<PendingCall>> toEnd;
-
-void RunCallsToEnd()
-{
-    if (!QCoreApplication::instance() || !GUiThread::IsCurrent())
-        return;
-    std::vector<std::shared_ptr<PendingCall>> calls;
-    {
-        std::lock_guard lock(toEndMutex);
-        calls.swap(toEnd);
-    }
-    for (const auto &call : calls)
-        call->RunOnUi();
-}
-
-[[maybe_unused]] const bool waitServiceSet = (GThread::SetWaitService(&RunCallsToEnd), true);
 
 // Counts the functions handed to Qt's queue. Qt's own queue lock is not
 // instrumented: releasing here after an event is made and acquiring before
@@ -203,25 +176,11 @@ bool GUiThread::Call(std::function<void()> fn)
     return call->Wait();
 }
 
-void GUiThread::CallToEnd(std::function<void()> fn)
+void GUiThread::Teardown(const std::function<void()> &fn)
 {
-    if (IsCurrent())
-    {
-        fn();
-        return;
-    }
-    auto call = std::make_shared<PendingCall>();
-    call->fn = std::move(fn);
-    {
-        std::lock_guard lock(toEndMutex);
-        toEnd.push_back(call);
-    }
-    Post([call] {
-        call->RunOnUi();
-        std::lock_guard lock(toEndMutex);
-        std::erase(toEnd, call);
-    });
-    call->WaitToEnd();
+    if (!IsCurrent())
+        qFatal("a window object was destroyed off the user interface thread");
+    fn();
 }
 
 bool GUiThread::WaitFor(const std::function<bool()> &ready)

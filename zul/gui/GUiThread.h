@@ -24,12 +24,12 @@ public:
     // the call was abandoned because the calling thread was asked to stop.
     static bool Call(std::function<void()> fn);
 
-    // Runs fn on the user interface thread and waits for it even when the
-    // calling thread is asked to stop: for work that must not be skipped, as
-    // a destructor taking the object out of everything that points to it. A
-    // user interface thread waiting for the caller in GThread::Terminate runs
-    // it meanwhile; one that has detached the caller runs it from its event loop.
-    static void CallToEnd(std::function<void()> fn);
+    // Runs a window object's teardown (a destructor taking the object out of
+    // everything that points to it). Window objects are destroyed on the user
+    // interface thread only: a worker never waits for its own teardown there,
+    // and hands what it wants gone to that thread instead (Post). Elsewhere
+    // this stops the program rather than leave a pointer to freed memory.
+    static void Teardown(const std::function<void()> &fn);
 
     // Runs fn there and returns its result; fallback when the call was abandoned.
     template <class F, class R = std::invoke_result_t<F>>

@@ -57,7 +57,7 @@ GView::GView(QWidget *widget) : alive_(std::make_shared<Alive>()), widget_(widge
 
 GView::~GView()
 {
-    GUiThread::CallToEnd([this] {
+    GUiThread::Teardown([this] {
         alive_->view = nullptr;
         if (widget_)
             widget_->blockSignals(true);

@@ -125,7 +125,7 @@ GWindow::GWindow() : GView(NewWindowWidget())
 
 GWindow::~GWindow()
 {
-    GUiThread::CallToEnd([this] {
+    GUiThread::Teardown([this] {
         auto &all = AllWindows();
         all.erase(std::remove(all.begin(), all.end(), this), all.end());
         if (GWindowWidget *frame = Frame(Handle()))
