@@ -9,6 +9,8 @@
 
 #include "replace/ReplaceFiles.h"
 
+#include "CopyTree.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -35,22 +37,6 @@ const char *const NewWord = "INT";
 const char *const Absent = "qzxwvjkword";
 
 using Files = std::vector<std::string>;
-
-// A copy of the tree's regular files only, so both tools see the same plain files.
-void CopyTree(const std::string &from, const std::string &to)
-{
-    fs::remove_all(to);
-    fs::create_directories(to);
-    for (const auto &entry : fs::recursive_directory_iterator(from, fs::directory_options::skip_permission_denied)) {
-        if (entry.is_symlink())
-            continue;
-        fs::path target = fs::path(to) / fs::relative(entry.path(), from);
-        if (entry.is_directory())
-            fs::create_directories(target);
-        else if (entry.is_regular_file())
-            fs::copy_file(entry.path(), target);
-    }
-}
 
 double Seconds(const std::function<void()> &work)
 {
