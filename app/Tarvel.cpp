@@ -6,7 +6,6 @@
 
 #include "inspector/FileExaminer.h"
 #include "inspector/GPreview.h"
-#include "replace/GSearchReplace.h"
 #include "textview/GTextView.h"
 #include "thumbs/GThumbView.h"
 
@@ -79,9 +78,7 @@ Tarvel::~Tarvel()
     Examiner.reset();
     // A search still running writes into the result list, which goes with the window.
     GSearchThread::Stop(std::move(SearchWorker));
-    // A replacement stops after the file it is writing; the window does not
-    // wait for a slow one, which no longer reaches its page.
-    GSearchReplace::Release(std::move(ReplaceWorker));
+    Replace.reset();
     SetPulse(-1);
     WriteSettings();
     // The class object outlives the application; the icon's pixmaps must not.
@@ -188,7 +185,8 @@ void Tarvel::BuildPages()
     BuildScreenPage();
     BuildViewPage();
     BuildSearchPage();
-    BuildReplacePage();
+    Replace = std::make_unique<ReplaceController>(this);
+    Replace->Build(Tabs);
     BuildThumbsPage();
     BuildResizePage();
     Tabs->Attach(this);
@@ -235,17 +233,6 @@ void Tarvel::BuildSearchPage()
         SearchResults->AddColumn("Dir", 150, -1);
         SearchResults->AddColumn("Size", 50, -1);
     }
-}
-
-void Tarvel::BuildReplacePage()
-{
-    ReplacePage = Tabs->Append("Text Search/Replace", -1);
-    if (!ReplacePage || !ReplacePage->AppendDialogFromResource(IDD_REPLACE))
-        return;
-    ReplacePage->SetCtrlValue(IDC_REPLACE_WHOLE_WORDS, 1);
-    ReplacePage->SetCtrlValue(IDC_REPLACE_MATCH_CASE, 1);
-    ReplacePage->SetCtrlName(IDC_REPLACE_MASKS, "*.cpp *.h");
-    ReplacePage->SetCtrlName(IDC_REPLACE_BACKUP_EXT, ".bak");
 }
 
 void Tarvel::BuildThumbsPage()
@@ -342,12 +329,6 @@ int Tarvel::OnNotify(GView *ctrl, int flags)
     case IDC_SEARCH_SKIP:
         SkipSearch();
         break;
-    case IDC_REPLACE_BROWSE:
-        ChooseReplaceFolder();
-        break;
-    case IDC_REPLACE_START:
-        StartReplace();
-        break;
     case IDC_RESIZE_FILE:
         if (flags == GEdit::TEXT_CHANGED)
             ShowNamedFile();
@@ -362,6 +343,8 @@ int Tarvel::OnNotify(GView *ctrl, int flags)
         SetFileSize();
         break;
     default:
+        if (Replace)
+            Replace->OnNotify(ctrl, flags);
         break;
     }
     return 0;

@@ -2,6 +2,7 @@
 // views, the menu commands, dropped files and the messages of workers.
 #pragma once
 
+#include "app/ReplaceController.h"
 #include "app/SettingsFile.h"
 
 #include "search/GSearchThread.h"
@@ -14,7 +15,6 @@
 #include <string>
 #include <vector>
 
-class GSearchReplace;
 class FileExaminer;
 class GList;
 class GMenu;
@@ -90,8 +90,7 @@ public:
     GList *SearchResults = nullptr;
     std::unique_ptr<GSearchThread> SearchWorker;  // the file search, from Search until Stop
     GView *SearchStatus = nullptr;
-    GTabPage *ReplacePage = nullptr;
-    std::unique_ptr<GSearchReplace> ReplaceWorker;  // the last search and replace run (replace/)
+    std::unique_ptr<ReplaceController> Replace;  // page "Text Search/Replace"
     GTabPage *ThumbsPage = nullptr;
     GThumbView *ThumbView = nullptr;  // the thumbnail view
     std::unique_ptr<GThread> PointerWatcher;  // follows the pointer
@@ -120,7 +119,6 @@ private:
     void BuildScreenPage();
     void BuildViewPage();
     void BuildSearchPage();
-    void BuildReplacePage();
     void BuildThumbsPage();
     void BuildResizePage();
     void SelectStoredPage();
@@ -137,9 +135,6 @@ private:
     void SkipSearch();
     // The servers named under SearchServersKey, for networks without a browse service.
     std::vector<std::string> SearchServers() const;
-    // Page "Text Search/Replace" (TarvelReplace.cpp).
-    void ChooseReplaceFolder();
-    void StartReplace();
     // Page "Resize" (TarvelResize.cpp).
     void ChooseResizeFile();
     // FileLength read again from the path in the file field (-1 for no file).

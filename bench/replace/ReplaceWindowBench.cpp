@@ -67,7 +67,7 @@ bool Engine(const std::string &tree)
 // button back.
 bool Window(Tarvel &window, const std::string &tree)
 {
-    GTabPage *page = window.ReplacePage;
+    GTabPage *page = window.Replace->Page;
     GView *start = page ? page->FindControl(IDC_REPLACE_START) : nullptr;
     auto *button = start ? qobject_cast<QPushButton *>(start->Handle()) : nullptr;
     if (!button)

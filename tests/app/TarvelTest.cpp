@@ -93,7 +93,7 @@ TEST_F(TarvelTest, SixPagesWithTheirControlsAndStartingValues)
     EXPECT_EQ(window->ScreenPage, tabs->TabAt(0));
     EXPECT_EQ(window->ViewPage, tabs->TabAt(1));
     EXPECT_EQ(window->SearchPage, tabs->TabAt(2));
-    EXPECT_EQ(window->ReplacePage, tabs->TabAt(3));
+    EXPECT_EQ(window->Replace->Page, tabs->TabAt(3));
     EXPECT_EQ(window->ThumbsPage, tabs->TabAt(4));
 
     ASSERT_NE(window->ColourLabel, nullptr);

@@ -49,7 +49,7 @@ protected:
     {
         TarvelFixture::SetUp();
         window = Open();
-        page = window->ReplacePage;
+        page = window->Replace->Page;
         ASSERT_NE(page, nullptr);
         page->SetCtrlName(IDC_REPLACE_FOLDER, files.Path().c_str());
         answerer.Start();
@@ -89,9 +89,9 @@ protected:
     {
         QElapsedTimer timer;
         timer.start();
-        while (!(window->ReplaceWorker && window->ReplaceWorker->IsExited()) && timer.elapsed() < 60000)
+        while (!(window->Replace->Worker && window->Replace->Worker->IsExited()) && timer.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ASSERT_TRUE(window->ReplaceWorker && window->ReplaceWorker->IsExited());
+        ASSERT_TRUE(window->Replace->Worker && window->Replace->Worker->IsExited());
         ProcessEvents();
     }
 
@@ -276,9 +276,9 @@ TEST_F(ReplaceWindowTest, SecondPressStopsTheRunAfterItsFile)
         files.Write("f" + std::to_string(i) + ".txt", old);
     Fill("old", "new");
     StartUntilTheFirstFile();
-    GThread *first = window->ReplaceWorker.get();
+    GThread *first = window->Replace->Worker.get();
     StartButton()->click();
-    EXPECT_TRUE(window->ReplaceWorker.get() == first && first) << "no second run";
+    EXPECT_TRUE(window->Replace->Worker.get() == first && first) << "no second run";
     EXPECT_FALSE(page->GetCtrlEnabled(IDC_REPLACE_START)) << "until the run has stopped";
     WaitForTheRun();
     EXPECT_EQ(Status().rfind("Stopped: ", 0), 0u) << Status();
