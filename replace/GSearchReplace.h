@@ -10,8 +10,6 @@
 #include <mutex>
 #include <string>
 
-class FileReplacer;
-class FolderCursor;
 class GView;
 struct FileResult;
 struct ListedFile;
@@ -62,8 +60,8 @@ private:
     bool ReadParameters();
     void Status(const std::string &text);
     void Message(const std::string &text);
-    // Processes one file; false ends the run.
-    bool ProcessFile(FileReplacer &replacer, FolderCursor &folders, const ListedFile &file);
+    // Tells what became of one file; false ends the run.
+    bool FileDone(const ListedFile &file, const FileResult &result);
     // Asks whether to go on after a file that was passed over.
     bool KeepGoing(const char *format, const std::string &path);
     // Says why a file could not be written; the run then ends.
