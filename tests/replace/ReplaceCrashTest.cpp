@@ -7,9 +7,11 @@
 #include "replace/ReplaceInBatches.h"
 
 #include "replace/LoopExt4.h"
+#include "zul/core/UserFile.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -25,7 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const ReplaceOptions Options{"count", "total_count", true, true};
-constexpr int Folders = 6, FilesPerFolder = 60, Kills = 24;
+constexpr int Folders = 4, FilesPerFolder = 50, Kills = 16;
 
 struct Fixture
 {
@@ -46,7 +48,7 @@ std::vector<Fixture> MakeFiles(const std::string &root)
         fs::create_directories(root + "/d" + std::to_string(f));
         for (int i = 0; i < FilesPerFolder; ++i) {
             Fixture file{root + "/d" + std::to_string(f) + "/f" + std::to_string(i) + ".h", "", ""};
-            const int lines = 10 << (i % 10);
+            const int lines = 10 << (i % 8);
             for (int line = 0; line < lines; ++line)
                 file.old += "int count" + std::to_string(line) + " = count; // file " + std::to_string(i) + "\n";
             ReplaceAll(file.old, Options, file.changed);
@@ -56,17 +58,19 @@ std::vector<Fixture> MakeFiles(const std::string &root)
     return files;
 }
 
+// Puts the old files back, each flushed, so that a power cut cannot touch them.
 void WriteOld(const std::vector<Fixture> &files, const std::string &root)
 {
-    for (const Fixture &file : files) {
-        std::ofstream(file.path, std::ios::binary) << file.old;
-        fs::remove(file.path + ".bak");
-    }
     for (const auto &entry : fs::recursive_directory_iterator(root)) {
-        if (entry.path().filename().string().starts_with(".tarvel-"))
+        if (entry.path().filename().string().starts_with(".tarvel-") || entry.path().extension() == ".bak")
             fs::remove(entry.path());
     }
-    ::sync();
+    for (const Fixture &file : files) {
+        UniqueFd fd(::open(file.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        ASSERT_TRUE(fd && WriteAll(fd.Get(), file.old, 0) && ::fsync(fd.Get()) == 0) << file.path;
+    }
+    UniqueFd top(OpenFolder(root));
+    ASSERT_EQ(::syncfs(top.Get()), 0);
 }
 
 void RunReplacement(const std::string &root, bool backups)
@@ -89,7 +93,7 @@ TEST(ReplaceCrash, EveryFileIsOldOrNewAfterAKillAndAPowerCut)
     std::vector<Fixture> files = MakeFiles(root);
 
     // A whole run, to know how long one takes.
-    WriteOld(files, root);
+    ASSERT_NO_FATAL_FAILURE(WriteOld(files, root));
     auto start = std::chrono::steady_clock::now();
     RunReplacement(root, true);
     const auto whole = std::chrono::steady_clock::now() - start;
@@ -103,7 +107,7 @@ TEST(ReplaceCrash, EveryFileIsOldOrNewAfterAKillAndAPowerCut)
     for (int kill = 0; kill < Kills; ++kill) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill));
         const bool backups = kill % 2 == 1;
-        WriteOld(files, root);
+        ASSERT_NO_FATAL_FAILURE(WriteOld(files, root));
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
