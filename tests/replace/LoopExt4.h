@@ -3,20 +3,17 @@
 // system. Mounting needs root (as in CI); Mounted() says whether it worked.
 #pragma once
 
+#include "core/RunQuietly.h"
+
 #include <fcntl.h>
 #include <linux/ioctl.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
-#include <vector>
-
-extern char **environ;
 
 class LoopExt4
 {
@@ -33,7 +30,7 @@ public:
         image_ = folder_ + "/image";
         path_ = folder_ + "/mnt";
         std::filesystem::create_directory(path_);
-        mounted_ = Run({"truncate", "-s", size, image_}) && Run({"mkfs.ext4", "-q", "-F", image_}) && Mount();
+        mounted_ = RunQuietly({"truncate", "-s", size, image_}) && RunQuietly({"mkfs.ext4", "-q", "-F", image_}) && Mount();
     }
     ~LoopExt4()
     {
@@ -66,26 +63,9 @@ public:
     }
 
 private:
-    static bool Run(std::vector<std::string> words)
-    {
-        std::vector<char *> argv;
-        for (std::string &word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-        pid_t child;
-        int status = 0;
-        bool ran = posix_spawnp(&child, argv[0], &quiet, nullptr, argv.data(), environ) == 0 &&
-                   ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        posix_spawn_file_actions_destroy(&quiet);
-        return ran;
-    }
     bool Mount()
     {
-        return Run({"mount", "-t", "ext4", "-o", options_.empty() ? "loop" : "loop," + options_, image_, path_});
+        return RunQuietly({"mount", "-t", "ext4", "-o", options_.empty() ? "loop" : "loop," + options_, image_, path_});
     }
 
     std::string options_, folder_, image_, path_;
