@@ -27,7 +27,7 @@ struct FileWrites
     int active = 0;
 } writes;
 
-// Holds a place for writing one file, unless the run was asked to stop:
+// Holds a place for writing files, unless the run was asked to stop:
 // taken under the lock, so that a wait for the writes that starts after the
 // stop was asked sees every file that is still to be finished.
 class WriteSlot

@@ -25,7 +25,7 @@ public:
     explicit GSearchReplace(GView *page);
     ~GSearchReplace() override;
 
-    // The user's stop: the run ends after the file it is writing and says so.
+    // The user's stop: the run ends after the batch of files it is writing and says so.
     // Unlike a stop of the thread, the run still shows its end on the page.
     void StopAfterFile() { userStop_.store(true); }
 
@@ -36,8 +36,9 @@ public:
     // How long a going owner waits for the run to stop.
     static constexpr int StopWaitMs = 50;
     // For the end of the process, once every run was asked to stop: waits
-    // until none is writing a file, however long that takes, so that no file
-    // is left half written. A run asked to stop starts no other file.
+    // until none is writing files, however long that takes, so that no file
+    // is left half written. A run asked to stop starts no other file and
+    // puts in place those it has written.
     static void WaitForWrites();
 
     // Copies of the page's controls, taken when the run starts.

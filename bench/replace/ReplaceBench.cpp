@@ -158,7 +158,7 @@ void Compare(const std::string &source, const std::string &work)
     Figure replaceSed = Measure(source, sed, true, [&] { Sed(sed, Word, NewWord); });
     Print("replace, ours", replaceOurs);
     Print("replace, sed", replaceSed);
-    std::printf("  ratio ours / sed: %.2f (target at most 1.0 on tmpfs)\n", replaceOurs.median / replaceSed.median);
+    std::printf("  ratio ours / sed: %.2f (target at most 1.0)\n", replaceOurs.median / replaceSed.median);
 
     int differing = 0;
     for (const std::string &file : files) {
