@@ -129,6 +129,14 @@ FileResult FileReplacer::Process(const std::string &path)
 FileResult FileReplacer::Process(int folder, const std::string &name, const FileId *expected,
                                  const std::string &path)
 {
+    if (std::optional<FileResult> result = Stage(folder, name, expected, path))
+        return *result;
+    return Commit().front();
+}
+
+std::optional<FileResult> FileReplacer::Stage(int folder, const std::string &name, const FileId *expected,
+                                              const std::string &path)
+{
     struct stat info;
     UniqueFd file(OpenRegularAt(folder, name, O_RDONLY, &info));
     if (!file)
@@ -147,36 +155,78 @@ FileResult FileReplacer::Process(int folder, const std::string &name, const File
     if (result.Outcome != FileOutcome::REPLACED)
         return Failed(result.Outcome, result.Outcome == FileOutcome::CANNOT_READ ? errno : 0);
     // Several hard links share the file: it is changed in place so that they all see it.
-    result = info.st_nlink > 1 ? InPlace(folder, name, file.Get(), info, path)
-                                          : Stream(folder, name, file.Get(), info, path);
-    // The rewritten file is a new one: reached again by another path, it is the same.
-    struct stat now;
-    if (result.Outcome == FileOutcome::REPLACED && ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0)
-        seen_.insert(FileId::Of(now));
-    return result;
+    if (info.st_nlink > 1)
+        return InPlace(folder, name, file.Get(), info, path);
+    return Stream(folder, name, file.Get(), info, path);
 }
 
-FileResult FileReplacer::Stream(int folder, const std::string &name, int fd, const struct stat &info,
-                                const std::string &path)
+bool FileReplacer::BatchFull() const
 {
-    if (int error = WriteBackup(folder, name, fd, info))
+    return staged_.size() >= BatchFiles || batch_.Bytes() >= BatchBytes;
+}
+
+std::vector<FileResult> FileReplacer::Commit()
+{
+    const std::vector<int> errors = batch_.Commit();
+    std::vector<FileResult> results;
+    std::size_t entry = 0;
+    for (Staged &staged : staged_)
+    {
+        const int backupError = staged.backup ? errors[entry++] : 0;
+        const int error = errors[entry++];
+        if (backupError == ECANCELED || (!backupError && error == ECANCELED))
+            break;
+        FileResult &result = staged.result;
+        if (backupError)
+            result = BackupFailed(backupError, staged.path);
+        else if (error == ESTALE)
+            result.Outcome = FileOutcome::CHANGED;
+        else if (error)
+            result = Failed(FileOutcome::WRITE_FAILED, error);
+        // The new file was taken for one already seen; it is not, after all.
+        if (result.Outcome != FileOutcome::REPLACED)
+            seen_.erase(staged.newId);
+        results.push_back(std::move(result));
+        if (backupError || (error && error != ESTALE))
+            break;
+    }
+    for (std::size_t i = results.size(); i < staged_.size(); ++i)
+        seen_.erase(staged_[i].newId);
+    staged_.clear();
+    return results;
+}
+
+std::optional<FileResult> FileReplacer::Stream(int folder, const std::string &name, int fd, const struct stat &info,
+                                               const std::string &path)
+{
+    Staged staged;
+    staged.path = path;
+    staged.backup = makeBackups_;
+    if (int error = WriteBackup(folder, name, fd, info, &batch_))
         return BackupFailed(error, path);
-    FileResult result;
+    FileResult &result = staged.result;
     const FileId listed = FileId::Of(info);
-    int error = WriteUserFileAt(
+    int error = batch_.Add(
         folder, name,
         [&](int out) {
             result.Outcome = ReplaceInto(options_, fd, out, result.Count);
             return result.Outcome == FileOutcome::REPLACED;
         },
-        nullptr, &listed);
-    if (error == ESTALE)
-        result.Outcome = FileOutcome::CHANGED;
-    else if (error && result.Outcome == FileOutcome::REPLACED)
-        result.Outcome = FileOutcome::WRITE_FAILED;
-    bool failed = result.Outcome == FileOutcome::CANNOT_READ || result.Outcome == FileOutcome::WRITE_FAILED;
-    result.Error = failed ? error : 0;
-    return result;
+        nullptr, &listed, &staged.newId);
+    if (error)
+    {
+        if (staged.backup)
+            batch_.DropLast();
+        if (result.Outcome == FileOutcome::REPLACED)
+            result.Outcome = FileOutcome::WRITE_FAILED;
+        bool failed = result.Outcome == FileOutcome::CANNOT_READ || result.Outcome == FileOutcome::WRITE_FAILED;
+        result.Error = failed ? error : 0;
+        return result;
+    }
+    // The new file is reached again by another path: it is the same.
+    seen_.insert(staged.newId);
+    staged_.push_back(std::move(staged));
+    return std::nullopt;
 }
 
 FileResult FileReplacer::InPlace(int folder, const std::string &name, int fd, const struct stat &info,
@@ -220,13 +270,15 @@ FileResult FileReplacer::BackupFailed(int error, const std::string &path) const
     return result;
 }
 
-int FileReplacer::WriteBackup(int folder, const std::string &name, int fd, const struct stat &info)
+int FileReplacer::WriteBackup(int folder, const std::string &name, int fd, const struct stat &info,
+                              UserFileBatch *batch)
 {
     if (!makeBackups_)
         return 0;
     // An empty extension would name the file itself.
     if (backupExt_.empty())
         return EEXIST;
-    return WriteUserFileAt(
-        folder, name + backupExt_, [fd](int out) { return CopyAll(fd, out); }, &info);
+    const UserFileWriter copy = [fd](int out) { return CopyAll(fd, out); };
+    const std::string backup = name + backupExt_;
+    return batch ? batch->Add(folder, backup, copy, &info) : WriteUserFileAt(folder, backup, copy, &info);
 }

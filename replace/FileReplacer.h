@@ -2,17 +2,21 @@
 // rewrite, without any user interface. Files are read and written a chunk at
 // a time, so memory stays small whatever their size; only a file with
 // several hard links, which must be changed in place, is held in memory
-// (up to a limit).
+// (up to a limit). New files are staged in batches and made durable with one
+// flush per batch (UserFileBatch).
 #pragma once
 
 #include "replace/ReplaceText.h"
 #include "zul/core/FileAccess.h"
+#include "zul/core/UserFile.h"
 
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 enum class FileOutcome
 {
@@ -53,16 +57,44 @@ public:
     // The same for a path (its folder may be reached through links).
     FileResult Process(const std::string &path);
 
+    // Process in two steps, for many files: Stage writes the file's new
+    // content and backup aside, to take effect at the next Commit, and gives
+    // nothing; or it gives the file's result at once, having staged nothing
+    // for it (a file without occurrence, a failure, a hard-linked file, which
+    // is rewritten in place at once).
+    std::optional<FileResult> Stage(int folder, const std::string &name, const FileId *expected,
+                                    const std::string &path);
+    // Enough is staged to commit.
+    bool BatchFull() const;
+    // Puts the staged files in place: their results in staging order, up to
+    // and including the first that could not be written; the files after it
+    // are left unchanged and without result.
+    std::vector<FileResult> Commit();
+
+    // A batch's bounds: each staged file holds a descriptor or two.
+    static constexpr std::size_t BatchFiles = 128;
+    static constexpr std::int64_t BatchBytes = std::int64_t(64) << 20;
+
     // A quarter of the memory of the machine.
     static std::int64_t DefaultMaxInMemory();
 
 private:
-    FileResult Stream(int folder, const std::string &name, int fd, const struct stat &info,
-                      const std::string &path);
+    struct Staged
+    {
+        FileResult result;
+        std::string path;
+        bool backup = false;  // its backup is staged just before it
+        FileId newId;
+    };
+
+    std::optional<FileResult> Stream(int folder, const std::string &name, int fd, const struct stat &info,
+                                     const std::string &path);
     FileResult InPlace(int folder, const std::string &name, int fd, const struct stat &info,
                        const std::string &path);
-    // A copy of the file open as fd, named name + backupExt_ in folder.
-    int WriteBackup(int folder, const std::string &name, int fd, const struct stat &info);
+    // A copy of the file open as fd, named name + backupExt_ in folder, staged
+    // when batch is given and else written at once.
+    int WriteBackup(int folder, const std::string &name, int fd, const struct stat &info,
+                    UserFileBatch *batch = nullptr);
     FileResult BackupFailed(int error, const std::string &path) const;
 
     ReplaceOptions options_;
@@ -70,4 +102,6 @@ private:
     std::string backupExt_;
     std::int64_t maxInMemory_;
     std::set<FileId> seen_;
+    UserFileBatch batch_;
+    std::vector<Staged> staged_;
 };

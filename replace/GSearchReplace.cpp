@@ -2,6 +2,7 @@
 
 #include "replace/FileReplacer.h"
 #include "replace/ReplaceFiles.h"
+#include "replace/ReplaceInBatches.h"
 #include "replace/RunTally.h"
 
 #include "zul/core/TokenParser.h"
@@ -26,7 +27,7 @@ struct FileWrites
     int active = 0;
 } writes;
 
-// Holds a place for writing one file, unless the run was asked to stop:
+// Holds a place for writing files, unless the run was asked to stop:
 // taken under the lock, so that a wait for the writes that starts after the
 // stop was asked sees every file that is still to be finished.
 class WriteSlot
@@ -118,15 +119,16 @@ int GSearchReplace::Main()
         return 0;
     }
     UniqueFd root(OpenFolder(Folder));
-    FolderCursor folders(root.Get());
     FileReplacer replacer({Find, Replace, WholeWords, MatchCase}, MakeBackups, BackupExt);
     const std::vector<ListedFile> &files = listing.Files;
-    for (std::size_t i = 0; i < files.size() && !Ending(); ++i)
+    // Held over the batches: a stop ends the run after the batch being written.
+    if (const WriteSlot slot(*this); slot)
     {
-        Status(Progress(i, files.size()));
-        const WriteSlot slot(*this);
-        if (!slot || !ProcessFile(replacer, folders, files[i]))
-            break;
+        BatchHooks hooks;
+        hooks.Ending = [this] { return Ending(); };
+        hooks.Starting = [&](std::size_t i) { Status(Progress(i, files.size())); };
+        hooks.Done = [this](const ListedFile &file, const FileResult &result) { return FileDone(file, result); };
+        ReplaceInBatches(replacer, root.Get(), files, hooks);
     }
     Finish(tally_.Summary(Ending()));
     return 0;
@@ -164,14 +166,8 @@ void GSearchReplace::Message(const std::string &text)
     Ask(MB_OK, "%s", text);
 }
 
-bool GSearchReplace::ProcessFile(FileReplacer &replacer, FolderCursor &folders, const ListedFile &file)
+bool GSearchReplace::FileDone(const ListedFile &file, const FileResult &result)
 {
-    // A folder that cannot be reached without a link was moved since it was listed.
-    const int folder = folders.Open(file.Folder);
-    FileResult result;
-    result.Outcome = FileOutcome::CHANGED;
-    if (folder >= 0)
-        result = replacer.Process(folder, file.Name, &file.Id, file.Path);
     tally_.Add(result);
     switch (result.Outcome)
     {

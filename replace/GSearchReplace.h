@@ -14,8 +14,6 @@
 #include <memory>
 #include <string>
 
-class FileReplacer;
-class FolderCursor;
 class GView;
 struct FileResult;
 struct ListedFile;
@@ -32,7 +30,7 @@ public:
     explicit GSearchReplace(GView *page);
     ~GSearchReplace() override;
 
-    // The user's stop: the run ends after the file it is writing and says so.
+    // The user's stop: the run ends after the batch of files it is writing and says so.
     // Unlike a stop of the thread, the run still shows its end on the page.
     void StopAfterFile() { userStop_.store(true); }
 
@@ -46,8 +44,9 @@ public:
     // more, and the run is left to finish its file on its own.
     static void Release(std::unique_ptr<GSearchReplace> worker);
     // For the end of the process, once every run was asked to stop: waits
-    // until none is writing a file, however long that takes, so that no file
-    // is left half written. A run asked to stop starts no other file.
+    // until none is writing files, however long that takes, so that no file
+    // is left half written. A run asked to stop starts no other file and
+    // puts in place those it has written.
     static void WaitForWrites();
 
     // Copies of the page's controls, taken when the run starts.
@@ -67,8 +66,8 @@ private:
     void ReadParameters(GView &page);
     void Status(const std::string &text);
     void Message(const std::string &text);
-    // Processes one file; false ends the run.
-    bool ProcessFile(FileReplacer &replacer, FolderCursor &folders, const ListedFile &file);
+    // Tells what became of one file; false ends the run.
+    bool FileDone(const ListedFile &file, const FileResult &result);
     // Asks whether to go on after a file that was passed over.
     bool KeepGoing(const char *format, const std::string &path);
     // Says why a file could not be written; the run then ends.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <utility>
 
 namespace
@@ -186,11 +187,11 @@ namespace
 {
 
 // Reads what comes next into buffer: the bytes read, 0 at the end, -1 with errno set.
-ssize_t ReadSome(int fd, std::string &buffer)
+ssize_t ReadSome(int fd, char *buffer, std::size_t size)
 {
     ssize_t got;
     do
-        got = ::read(fd, buffer.data(), buffer.size());
+        got = ::read(fd, buffer, size);
     while (got < 0 && errno == EINTR);
     return got;
 }
@@ -201,10 +202,12 @@ StreamResult ReplaceStream(int in, const ReplaceOptions &options, const TextSink
 {
     StreamReplacer replacer(options);
     StreamResult result;
-    std::string chunk(StreamChunk, '\0'), text;
+    // Not cleared first: for the many small files, that would cost more than reading them.
+    const auto chunk = std::make_unique_for_overwrite<char[]>(StreamChunk);
+    std::string text;
     for (ssize_t got = 1; got > 0; text.clear())
     {
-        got = ReadSome(in, chunk);
+        got = ReadSome(in, chunk.get(), StreamChunk);
         if (got < 0)
         {
             result.Error = errno;
@@ -212,7 +215,7 @@ StreamResult ReplaceStream(int in, const ReplaceOptions &options, const TextSink
         }
         if (got == 0)
             replacer.Finish(text);
-        else if (replacer.Feed({chunk.data(), std::size_t(got)}, text) == StreamReplacer::Step::ZERO_BYTE)
+        else if (replacer.Feed({chunk.get(), std::size_t(got)}, text) == StreamReplacer::Step::ZERO_BYTE)
         {
             result.ZeroByte = true;
             break;

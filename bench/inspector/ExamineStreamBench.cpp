@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +23,7 @@
 #include "inspector/streams/StreamExaminer.h"
 #include "zul/core/GFile.h"
 
-extern char **environ;
+#include "tests/core/RunQuietly.h"
 
 namespace
 {
@@ -86,25 +85,6 @@ PieceMaker RunsOfFF()
     };
 }
 
-// Runs program with its arguments, without a shell; true when it exits with 0.
-bool Run(std::vector<std::string> arguments)
-{
-    std::vector<char *> argv;
-    for (auto &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
-}
-
 // A clip made by ffmpeg from its arguments (a lavfi source and an encoder),
 // repeated to the size of the file.
 bool MakeWithFfmpeg(const std::string &folder, const std::vector<std::string> &arguments,
@@ -114,7 +94,7 @@ bool MakeWithFfmpeg(const std::string &folder, const std::vector<std::string> &a
     std::vector<std::string> command = {"ffmpeg", "-y", "-f", "lavfi"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     command.push_back(clip);
-    if (!Run(command))
+    if (!RunQuietly(command))
         return false;
     GFile file;
     if (!file.Open(clip, O_READ))

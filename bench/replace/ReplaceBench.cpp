@@ -1,13 +1,18 @@
 // Replacing a common word in every *.h of a copy of a real source tree, against
 // GNU sed -i 's/\bWORD\b/NEW/g' over the same files (sed also writes a new file
-// and renames it), and, with a word that occurs nowhere, against only reading
-// the files. Prints the medians over several rounds, their spread and the ratios.
+// and renames it, but never flushes it: our files are durable, sed's are not),
+// and, with a word that occurs nowhere, against only reading the files. Prints
+// the medians over several rounds, their spread and the ratios.
 //
 //   bench_replace [source tree] [work folder...]
-// Defaults: /usr/include, and /dev/shm (tmpfs) and /var/tmp (disk).
+// Defaults: /usr/include, and /dev/shm (tmpfs), /var/tmp (disk) and, as root,
+// an ext4 file system of its own on a loop device.
 #include "replace/FileReplacer.h"
 
 #include "replace/ReplaceFiles.h"
+#include "replace/ReplaceInBatches.h"
+
+#include "replace/LoopExt4.h"
 
 #include "CopyTree.h"
 
@@ -22,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,10 +62,12 @@ Files Listed(const std::string &tree)
 void Ours(const std::string &tree, const char *find, const char *replace)
 {
     UniqueFd root(OpenFolder(tree));
-    FolderCursor folders(root.Get());
     FileReplacer replacer({find, replace, true, true}, false, "");
-    for (const ListedFile &file : ListFilesToReplace(tree, {"*.h"}, nullptr).Files)
-        replacer.Process(folders.Open(file.Folder), file.Name, &file.Id, file.Path);
+    BatchHooks hooks;
+    hooks.Ending = [] { return false; };
+    hooks.Starting = [](std::size_t) {};
+    hooks.Done = [](const ListedFile &, const FileResult &) { return true; };
+    ReplaceInBatches(replacer, root.Get(), ListFilesToReplace(tree, {"*.h"}, nullptr).Files, hooks);
 }
 
 // sed over the same files, in batches as xargs would hand them over.
@@ -136,7 +144,7 @@ void Compare(const std::string &source, const std::string &work)
     Figure replaceSed = Measure(source, sed, true, [&] { Sed(sed, Word, NewWord); });
     Print("replace, ours", replaceOurs);
     Print("replace, sed", replaceSed);
-    std::printf("  ratio ours / sed: %.2f (target at most 1.0 on tmpfs)\n", replaceOurs.median / replaceSed.median);
+    std::printf("  ratio ours / sed: %.2f (target at most 1.0)\n", replaceOurs.median / replaceSed.median);
 
     int differing = 0;
     for (const std::string &file : files) {
@@ -165,8 +173,15 @@ int main(int argc, char **argv)
     std::vector<std::string> works;
     for (int i = 2; i < argc; ++i)
         works.push_back(argv[i]);
-    if (works.empty())
+    std::unique_ptr<LoopExt4> loop;
+    if (works.empty()) {
         works = {"/dev/shm", "/var/tmp"};
+        loop = std::make_unique<LoopExt4>("2G", "");  // as a disk is mounted by default
+        if (loop->Mounted())
+            works.push_back(loop->Path());
+        else
+            std::printf("no loop-mounted ext4 (needs root): measuring on tmpfs and /var/tmp only\n\n");
+    }
     setenv("LC_ALL", "C", 1);  // sed at its fastest
     for (const std::string &work : works)
         Compare(source, work);

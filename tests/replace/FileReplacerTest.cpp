@@ -361,3 +361,35 @@ TEST(FileReplacer, HardLinkedFileShrinksInPlaceOnAFullDisk)
 }
 
 }  // namespace
+
+namespace {
+
+// Files staged together take effect at the commit; one replaced by another
+// program in between is left alone, and the others of the batch are not held up.
+TEST(FileReplacer, BatchCommitsEachFileThatIsStillTheOneListed)
+{
+    TempDir dir;
+    const std::vector<std::string> names = {"a.h", "b.h", "c.h"};
+    for (const std::string &name : names)
+        dir.Write(name, OldText);
+    UniqueFd folder(OpenFolder(dir.Path()));
+    FileReplacer replacer = Replacer(true);
+    for (const std::string &name : names) {
+        FileId listed = FileId::Of(Stat(dir / name));
+        EXPECT_FALSE(replacer.Stage(folder.Get(), name, &listed, dir / name)) << name << " is staged";
+    }
+    EXPECT_EQ(TempDir::Contents(dir / "a.h"), OldText) << "nothing takes effect before the commit";
+    fs::rename(dir / "b.h", dir / "moved.h");
+    dir.Write("b.h", "another program's b.h count\n");
+    std::vector<FileOutcome> outcomes;
+    for (const FileResult &result : replacer.Commit())
+        outcomes.push_back(result.Outcome);
+    EXPECT_EQ(outcomes, (std::vector<FileOutcome>{FileOutcome::REPLACED, FileOutcome::CHANGED, FileOutcome::REPLACED}));
+    EXPECT_EQ(TempDir::Contents(dir / "a.h"), NewText);
+    EXPECT_EQ(TempDir::Contents(dir / "b.h"), "another program's b.h count\n");
+    EXPECT_EQ(TempDir::Contents(dir / "c.h"), NewText);
+    EXPECT_EQ(TempDir::Contents(dir / "c.h.bak"), OldText);
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a.h", "a.h.bak", "b.h", "b.h.bak", "c.h", "c.h.bak", "moved.h"}));
+}
+
+}  // namespace
