@@ -51,7 +51,7 @@ GThumbView::~GThumbView()
 
 void GThumbView::OpenFolder(const char *folder)
 {
-    Clear();
+    Clear();  // from here no loader touches the view: the budget may change
     int megabytes = ThumbMemoryDefaultMB, shared = 1;
     if (Settings && Settings->Get(ThumbMemoryKey, megabytes))
         MemoryBudget = std::int64_t(std::clamp(megabytes, 1, 1 << 20)) << 20;

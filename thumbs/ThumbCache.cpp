@@ -116,16 +116,16 @@ bool MakeFolder(const std::string &folder)
 bool WriteEntry(const std::string &root, const std::string &folder, const std::string &name, GSurface &picture,
                 std::vector<std::pair<std::string, std::string>> text)
 {
-    std::string path = FolderOfPath(root);
-    if (!MakeFolder(path) || !MakeFolder(root))
+    if (!MakeFolder(FolderOfPath(root)) || !MakeFolder(root))
         return false;
-    path = root;
-    for (std::size_t at = 0; at != std::string::npos;) {
-        const std::size_t end = folder.find('/', at);
-        path += "/" + folder.substr(at, end == std::string::npos ? end : end - at);
+    std::string path;
+    for (std::size_t end = 0; end != std::string::npos;) {
+        end = folder.find('/', end + 1);
+        path = root;
+        path += '/';
+        path.append(folder, 0, end);
         if (!MakeFolder(path))
             return false;
-        at = end == std::string::npos ? end : end + 1;
     }
     UniqueFd target(OpenFolder(path));
     if (!target)

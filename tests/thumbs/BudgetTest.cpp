@@ -15,14 +15,6 @@ namespace {
 class Budget : public ThumbFolder
 {
 protected:
-    // Gives the view a client area of width x height.
-    void Size(int width, int height)
-    {
-        view_.SetPos(GRegion(0, 0, width - 1, height - 1));
-        const int bar = width - view_.X();
-        view_.SetPos(GRegion(0, 0, width + bar - 1, height - 1));
-        ASSERT_TRUE(surface_.Create(width, height, 32));
-    }
     // Paints, then waits for the pictures the paint asked for.
     void PaintAndWait()
     {
@@ -58,7 +50,7 @@ TEST_F(Budget, PicturesFollowTheViewWithinTheBudgetAndComeBackWhenSeenAgain)
     }
     view_.CacheRoot.clear();  // every picture is decoded
     view_.MemoryBudget = 3 * std::int64_t(ThumbStripWidth) * ThumbSize * 4;
-    Size(5 * ThumbCellWidth, 3 * ThumbCellHeight);
+    ASSERT_TRUE(SizeView(view_, surface_, 5 * ThumbCellWidth, 3 * ThumbCellHeight));
     view_.OpenFolder((dir_ / "pics").c_str());
     ASSERT_TRUE(WaitUntil([this] { return view_.Loader == nullptr; }));
     ASSERT_EQ(view_.Thumbs.size(), std::size_t(Count)) << "every cell at once";

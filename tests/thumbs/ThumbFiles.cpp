@@ -7,6 +7,8 @@
 
 #include "gui/GuiTestApp.h"
 #include "thumbs/GThumbLoader.h"
+#include "thumbs/GThumbView.h"
+#include "zul/core/GSurface.h"
 
 COLOUR PatternAt(int x, int y)
 {
@@ -31,6 +33,14 @@ bool WriteImage(const std::string &path, int w, int h, const char *format)
 ThumbFolder::ThumbFolder()
 {
     TestApp();
+}
+
+bool SizeView(GThumbView &view, GMemDC &surface, int width, int height)
+{
+    view.SetPos(GRegion(0, 0, width - 1, height - 1));
+    const int bar = width - view.X();
+    view.SetPos(GRegion(0, 0, width + bar - 1, height - 1));
+    return view.X() == width && surface.Create(width, height, 32);
 }
 
 EnvOverride::EnvOverride(const char *name, const std::string &value) : name_(name)

@@ -11,12 +11,19 @@
 #include "core/TempDir.h"
 #include "zul/core/GColour.h"
 
+class GMemDC;
+class GThumbView;
+
 // The colour of pixel x, y in the images written here: every pixel differs
 // from its neighbours.
 COLOUR PatternAt(int x, int y);
 
 // Writes a w x h image in the pattern; format "PNG" or "JPEG".
 bool WriteImage(const std::string &path, int w, int h, const char *format = "PNG");
+
+// Gives view a client area of width x height (its scroll bar beside it) and
+// surface that size, to paint the view on.
+bool SizeView(GThumbView &view, GMemDC &surface, int width, int height);
 
 // Sets an environment variable for the life of the object.
 class EnvOverride
