@@ -136,6 +136,11 @@ GdcGif::GdcGif()
     Props.Set("Extension", std::string("GIF"));
 }
 
+bool GdcGifFactory::CheckHeader(const std::uint8_t *head, std::size_t size)
+{
+    return size >= 6 && std::memcmp(head, "GIF8", 4) == 0 && (head[4] == '7' || head[4] == '9') && head[5] == 'a';
+}
+
 GFilter *GdcGifFactory::NewFilter()
 {
     return new (std::nothrow) GdcGif;

@@ -58,5 +58,6 @@ class GdcGifFactory : public GFilterFactory
 {
 public:
     bool CheckFileName(const char *name) override { return NameContains(name, ".gif"); }
+    bool CheckHeader(const std::uint8_t *head, std::size_t size) override;
     GFilter *NewFilter() override;
 };

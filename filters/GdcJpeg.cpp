@@ -447,4 +447,10 @@ bool GdcJpeg::WriteSurface(GSurface *surface)
     return ok;
 }
 
+// A start-of-image marker followed by the next marker's 0xFF.
+bool GdcJpegFactory::CheckHeader(const std::uint8_t *head, std::size_t size)
+{
+    return size >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+}
+
 GFilter *GdcJpegFactory::NewFilter() { return new (std::nothrow) GdcJpeg; }

@@ -37,5 +37,6 @@ public:
     {
         return NameContains(name, ".jpeg") || NameContains(name, ".jpg");
     }
+    bool CheckHeader(const std::uint8_t *head, std::size_t size) override;
     GFilter *NewFilter() override;
 };

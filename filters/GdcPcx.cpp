@@ -389,4 +389,10 @@ bool GdcPcx::WritePalette(const GdcPalette *palette)
 
 bool GdcPcxFactory::CheckFileName(const char *name) { return NameContains(name, ".pcx"); }
 
+// The maker's byte, a known version and a known encoding.
+bool GdcPcxFactory::CheckHeader(const std::uint8_t *head, std::size_t size)
+{
+    return size >= 3 && head[0] == kManufacturer && head[1] <= kVersion && head[2] <= kRleEncoding;
+}
+
 GFilter *GdcPcxFactory::NewFilter() { return new (std::nothrow) GdcPcx; }

@@ -24,6 +24,10 @@ constexpr std::size_t INFLATE_BUFFER = 65536;
 // larger output buffer makes that copy a smaller part of the work.
 constexpr std::size_t INFLATED_BUFFER = 262144;
 constexpr std::size_t DEFLATE_BLOCK = 32768;
+// Text beyond these is passed over, so a file cannot make us hold much.
+constexpr std::uint32_t MAX_TEXT_CHUNK = 65536;
+constexpr std::size_t MAX_TEXT_CHUNKS = 64;
+constexpr std::size_t MAX_KEYWORD = 79;
 
 std::unique_ptr<std::uint8_t[]> NewBytes(std::size_t size)
 {
@@ -93,6 +97,7 @@ bool GdcPng::ReadSurface(GSurface *surface)
     Surface = surface;
     Header = PngHeader();
     HeaderRead = false;
+    Text.clear();
     Reader reader;
     if (!reader.in || !reader.out || !FindHeader(0, PNG_SIGNATURE, this))
         return false;
@@ -114,6 +119,9 @@ bool GdcPng::ReadSurface(GSurface *surface)
         case PNG_CHUNK_IDAT:
             ok = ReadImageData(reader, length);
             break;
+        case PNG_CHUNK_TEXT:
+            ok = ReadText(length);
+            break;
         case PNG_CHUNK_IEND:
             ended = true;  // its CRC may be missing; nothing follows
             break;
@@ -128,6 +136,20 @@ bool GdcPng::ReadSurface(GSurface *surface)
     if (HeaderRead && !Header.interlace && !AllRowsStored())
         FillRows(Row);
     return ok && ended && HeaderRead && AllRowsStored();
+}
+
+bool GdcPng::ReadText(std::uint32_t length)
+{
+    if (length > MAX_TEXT_CHUNK || Text.size() >= MAX_TEXT_CHUNKS)
+        return Seek(length, 1) >= 0;
+    std::string bytes(length, '\0');
+    if (Read(bytes.data(), length) != std::int64_t(length))
+        return false;
+    const std::size_t end = bytes.find('\0');
+    // A chunk without its separator or keyword is damaged: it is left out.
+    if (end != std::string::npos && end > 0 && end <= MAX_KEYWORD)
+        Text.emplace_back(bytes.substr(0, end), bytes.substr(end + 1));
+    return true;
 }
 
 void GdcPng::FillRows(int from)
@@ -293,7 +315,7 @@ bool GdcPng::WriteSurface(GSurface *surface)
         return false;
 
     bool ok = Write(PNG_SIGNATURE, PNG_SIGNATURE_SIZE) == PNG_SIGNATURE_SIZE &&
-              WriteChunk(PNG_CHUNK_IHDR, Header.bytes, PNG_HEADER_SIZE) && WritePalette(surface);
+              WriteChunk(PNG_CHUNK_IHDR, Header.bytes, PNG_HEADER_SIZE) && WritePalette(surface) && WriteText();
     if (ok) {
         if (!writer.in || !writer.out) {
             Props.Set("errormsg", std::string("Buffer memory allocation error."));
@@ -416,6 +438,19 @@ bool GdcPng::Compress(Writer &writer, const std::uint8_t *data, std::size_t size
     return true;
 }
 
+bool GdcPng::WriteText()
+{
+    for (const auto &[keyword, text] : Text) {
+        if (keyword.empty() || keyword.size() > MAX_KEYWORD || keyword.find('\0') != std::string::npos ||
+            text.size() > MAX_TEXT_CHUNK - MAX_KEYWORD - 1)
+            return false;
+        const std::string data = keyword + '\0' + text;
+        if (!WriteChunk(PNG_CHUNK_TEXT, data.data(), std::uint32_t(data.size())))
+            return false;
+    }
+    return true;
+}
+
 bool GdcPng::WriteChunk(std::uint32_t type, const void *data, std::uint32_t length)
 {
     if (!data)
@@ -429,6 +464,11 @@ bool GdcPng::WriteChunk(std::uint32_t type, const void *data, std::uint32_t leng
     std::uint8_t tail[4];
     PngPut32(tail, std::uint32_t(crc));
     return Write(head, 8) == 8 && Write(data, length) == std::int64_t(length) && Write(tail, 4) == 4;
+}
+
+bool GdcPngFactory::CheckHeader(const std::uint8_t *head, std::size_t size)
+{
+    return size >= PNG_SIGNATURE_SIZE && std::memcmp(head, PNG_SIGNATURE, PNG_SIGNATURE_SIZE) == 0;
 }
 
 GFilter *GdcPngFactory::NewFilter() { return new (std::nothrow) GdcPng; }

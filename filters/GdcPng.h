@@ -8,10 +8,14 @@
 //   RGB, 8 or 16 bits        24-bit surface (16-bit samples give their high byte)
 //   grey + alpha, RGBA       32-bit surface, alpha kept in the top byte
 // Transparency chunks (tRNS), gamma and colour profiles are not applied.
+// Text chunks (tEXt) are read into Text and written from it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "filters/PngHeader.h"
 #include "zul/core/GFilter.h"
@@ -20,6 +24,11 @@ class GdcPng : public GFilter
 {
 public:
     GdcPng();
+
+    // Keyword and text of each tEXt chunk, in file order (Latin-1 as stored).
+    // A read collects them, wherever they stand; a write puts them before the
+    // image data. Keywords are 1 to 79 bytes.
+    std::vector<std::pair<std::string, std::string>> Text;
 
     int GetCapabilities() override { return FILTER_CAP_READ | FILTER_CAP_WRITE; }
     // True when the whole image was decoded and IEND reached; rows decoded
@@ -35,6 +44,7 @@ private:
 
     bool ReadHeader(std::uint32_t length);
     bool ReadPalette(std::uint32_t length);
+    bool ReadText(std::uint32_t length);
     bool ReadImageData(Reader &reader, std::uint32_t length);
     // Unfilters and stores every complete row of the inflated bytes.
     void ProcessRows(const std::uint8_t *data, std::size_t size);
@@ -47,6 +57,7 @@ private:
 
     bool ChooseHeader(GSurface *surface);
     bool WritePalette(GSurface *surface);
+    bool WriteText();
     bool WriteImageData(Writer &writer, GSurface *surface);
     bool Compress(Writer &writer, const std::uint8_t *data, std::size_t size, int flush);
     bool WriteChunk(std::uint32_t type, const void *data, std::uint32_t length);
@@ -68,5 +79,6 @@ class GdcPngFactory : public GFilterFactory
 {
 public:
     bool CheckFileName(const char *name) override { return NameContains(name, ".png"); }
+    bool CheckHeader(const std::uint8_t *head, std::size_t size) override;
     GFilter *NewFilter() override;
 };

@@ -98,4 +98,11 @@ void GdcTga::ReadRows(GSurface &surface, int depth, bool topDown)
 
 bool GdcTgaFactory::CheckFileName(const char *name) { return NameContains(name, ".tga"); }
 
+// The format has no signature: the header's fields must describe an image
+// the filter reads (uncompressed true colour of a known depth).
+bool GdcTgaFactory::CheckHeader(const std::uint8_t *head, std::size_t size)
+{
+    return size >= std::size_t(kHeaderSize) && head[1] <= 1 && head[2] == kTrueColour && IsTrueColourDepth(head[16]);
+}
+
 GFilter *GdcTgaFactory::NewFilter() { return new (std::nothrow) GdcTga; }

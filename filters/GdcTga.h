@@ -22,5 +22,6 @@ class GdcTgaFactory : public GFilterFactory
 {
 public:
     bool CheckFileName(const char *name) override;
+    bool CheckHeader(const std::uint8_t *head, std::size_t size) override;
     GFilter *NewFilter() override;
 };

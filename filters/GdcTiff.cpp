@@ -286,4 +286,9 @@ bool GdcTiffFactory::CheckFileName(const char *name)
     return NameContains(name, ".tiff") || NameContains(name, ".tif");
 }
 
+bool GdcTiffFactory::CheckHeader(const std::uint8_t *head, std::size_t size)
+{
+    return size >= 4 && (std::memcmp(head, "II*\0", 4) == 0 || std::memcmp(head, "MM\0*", 4) == 0);
+}
+
 GFilter *GdcTiffFactory::NewFilter() { return new (std::nothrow) GdcTiff; }

@@ -7,6 +7,7 @@ inline constexpr std::uint32_t PNG_CHUNK_IHDR = 0x49484452;
 inline constexpr std::uint32_t PNG_CHUNK_PLTE = 0x504C5445;
 inline constexpr std::uint32_t PNG_CHUNK_IDAT = 0x49444154;
 inline constexpr std::uint32_t PNG_CHUNK_IEND = 0x49454E44;
+inline constexpr std::uint32_t PNG_CHUNK_TEXT = 0x74455874;  // tEXt
 inline constexpr char PNG_SIGNATURE[] = "\x89PNG\r\n\x1a\n";
 inline constexpr int PNG_SIGNATURE_SIZE = 8;
 inline constexpr int PNG_HEADER_SIZE = 13;

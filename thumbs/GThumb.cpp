@@ -47,12 +47,12 @@ std::vector<int> SampleIndices(int n, double scale, int full, int read)
 
 }  // namespace
 
-std::unique_ptr<GSurface> ShrinkToThumb(const GSurface &image, int fullX, int fullY)
+std::unique_ptr<GSurface> ShrinkToThumb(const GSurface &image, int fullX, int fullY, int size)
 {
     auto thumb = std::make_unique<GMemDC>();
     if (fullX <= 0 || fullY <= 0 || image.X() <= 0 || image.Y() <= 0)
         return thumb;
-    const double scale = double(ThumbSize) / double(std::max(fullX, fullY));
+    const double scale = double(size) / double(std::max(fullX, fullY));
     const int width = int(fullX * scale);
     const int height = int(fullY * scale);
     const int bits = image.GetBits();
@@ -85,20 +85,32 @@ std::unique_ptr<GSurface> ShrinkToThumb(const GSurface &image, int fullX, int fu
 
 GThumb::GThumb(GThumbView *view, std::string path) : View(view), File(std::move(path))
 {
-    int fullX = 0, fullY = 0;
-    std::unique_ptr<GSurface> image(LoadDC(File.c_str(), ThumbSize, fullX, fullY));
-    if (!image)
-        return;
-    ImageX = fullX;
-    ImageY = fullY;
-    ImageBits = image->GetBits();
-    FileBytes = std::max<std::int64_t>(FileSize(File), 0);
-    Image = ShrinkToThumb(*image, fullX, fullY);
-    Source.ZOff(Image->X() - 1, Image->Y() - 1);
-    Strip = Image.get();
+    TakePicture(MakeThumbPicture(File, nullptr));
 }
 
+GThumb::GThumb(GThumbView *view, std::string path, ThumbLater) : View(view), File(std::move(path)) {}
+
 GThumb::~GThumb() = default;
+
+void GThumb::TakePicture(ThumbPicture picture)
+{
+    ImageX = picture.ImageX;
+    ImageY = picture.ImageY;
+    ImageBits = picture.ImageBits;
+    FileBytes = picture.FileBytes;
+    Image = std::move(picture.Image);
+    State = Image ? ThumbState::MADE : ThumbState::UNREADABLE;
+    Strip = Image.get();
+    Source = Image ? GRegion(0, 0, Image->X() - 1, Image->Y() - 1) : GRegion();
+}
+
+void GThumb::DropPicture()
+{
+    Image.reset();
+    Strip = nullptr;
+    Source = GRegion();
+    State = ThumbState::UNMADE;
+}
 
 std::string GThumb::FileName() const
 {
@@ -148,5 +160,5 @@ ThumbClick GThumb::OnClick(GMouse &m)
 std::string GThumb::Properties() const
 {
     return "File: " + File + "\nDimensions: " + std::to_string(ImageX) + " x " + std::to_string(ImageY) +
-           "\nDepth: " + std::to_string(ImageBits) + " bits\nFile Size: " + FormatSize(FileBytes);
+           "\nDepth: " + (ImageBits > 0 ? std::to_string(ImageBits) + " bits" : std::string("unknown")) + "\nFile Size: " + FormatSize(FileBytes);
 }

@@ -1,8 +1,11 @@
-// The worker that fills a thumbnail view: lists a folder's files, sorts them
-// by name ignoring case and builds a thumbnail of each file that an image
-// filter can read, handing each to the view as soon as it is made. On a
-// machine with more cores, helper threads of the loader decode ahead; the
-// thumbnails still reach the view one by one in sorted order.
+// The worker that fills a thumbnail view. Opening a folder, it lists the
+// folder's files, sorts them by name ignoring case and gives every file that
+// an image filter takes by its first bytes a cell of the view at once. Then
+// it makes the pictures the view asks for (the cells in view first, see
+// ThumbSchedule), from the shared thumbnail cache or by decoding, and hands
+// each to the view as soon as it is made. On a machine with more cores,
+// helper threads make pictures too. A loader ends when the view wants no
+// more pictures; the view starts another without listing when it does again.
 //
 // A loader frees itself when its body returns. The view stops it by moving
 // its share to a new generation, and never waits: a loader in the middle of
@@ -18,14 +21,16 @@
 #include "zul/core/GThread.h"
 
 class GThumbView;
+class ThumbCache;
 struct GThumbShare;
 
 class GThumbLoader : public GThread
 {
 public:
-    // Starts loading folder into view for the share's current generation.
+    // Starts a loader for the share's current generation: listing folder
+    // into view first when list is set. Called on the user interface thread.
     // The running loader, or none when no thread could be started.
-    static GThumbLoader *Start(GThumbView *view, std::string folder);
+    static GThumbLoader *Start(GThumbView *view, std::string folder, bool list);
     ~GThumbLoader() override;
 
     // Loaders whose objects exist (running or about to free themselves).
@@ -34,25 +39,25 @@ public:
     // The files of folder that are not folders, full paths, sorted by name
     // ignoring case.
     static std::vector<std::string> ListFiles(const std::string &folder);
+    // Those of them that an image filter takes by their first bytes.
+    static std::vector<std::string> ListImages(const std::string &folder);
 
 protected:
     int Main() override;
 
 private:
-    class Decodes;
     static constexpr unsigned MaxDecoders = 4;
 
-    GThumbLoader(GThumbView *view, std::string folder);
+    GThumbLoader(GThumbView *view, std::string folder, bool list);
     bool Stale() const;
-    // Builds thumbnails of files until all are taken or the loader is stale,
-    // handing over after each those that are ready in order.
-    void Build(Decodes &decodes, const std::vector<std::string> &files);
-    // Hands the thumbnails that are ready, in order, to the view (waiting a
-    // moment for the next when wait is set); false once the loader is stale.
-    bool DeliverInOrder(Decodes &decodes, bool wait);
+    // Makes the pictures the view asks for until it asks for none or the
+    // loader is stale.
+    void Make(const ThumbCache *cache);
 
     GThumbView *View;
     std::string Folder;
+    bool list_;
+    std::string cacheRoot_;  // copied from the view: empty when not used
     std::shared_ptr<GThumbShare> share_;
     int generation_;
     static inline std::atomic<int> alive_{0};

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "thumbs/GThumbLoader.h"
+#include "thumbs/ThumbCache.h"
 #include "zul/core/GSurface.h"
 #include "zul/core/ObjProperties.h"
 #include "zul/core/ZulTrash.h"
@@ -35,7 +36,8 @@ int StripBits()
 
 }  // namespace
 
-GThumbView::GThumbView(ObjProperties *settings) : Settings(settings), stripBits_(StripBits())
+GThumbView::GThumbView(ObjProperties *settings)
+    : Settings(settings), CacheRoot(ThumbCache::DefaultRoot()), stripBits_(StripBits())
 {
     SetScrollBars(false, true);
     if (GScrollBar *bar = GetVScroll())
@@ -49,9 +51,16 @@ GThumbView::~GThumbView()
 
 void GThumbView::OpenFolder(const char *folder)
 {
-    Clear();
-    if (folder)
-        Loader = GThumbLoader::Start(this, folder);
+    Clear();  // from here no loader touches the view: the budget may change
+    int megabytes = ThumbMemoryDefaultMB, shared = 1;
+    if (Settings && Settings->Get(ThumbMemoryKey, megabytes))
+        MemoryBudget = std::int64_t(std::clamp(megabytes, 1, 1 << 20)) << 20;
+    if (Settings && Settings->Get(ThumbCacheKey, shared))
+        CacheRoot = shared ? ThumbCache::DefaultRoot() : std::string();
+    if (folder) {
+        folder_ = folder;
+        Loader = GThumbLoader::Start(this, folder_, true);
+    }
     Invalidate(nullptr, false);
 }
 
@@ -65,6 +74,11 @@ void GThumbView::Clear()
     CurStrip = nullptr;
     StripUsed = 0;
     FirstVisible = -1;
+    folder_.clear();
+    schedule_.Reset();
+    stripUse_.clear();
+    stripBytes_ = 0;
+    removed_.clear();
 }
 
 bool GThumbView::AddToStrip(GSurface *image, GSurface *&strip, GRegion *source)
@@ -77,6 +91,8 @@ bool GThumbView::AddToStrip(GSurface *image, GSurface *&strip, GRegion *source)
             return false;
         StripUsed = 0;
         CurStrip = fresh.get();
+        stripUse_[CurStrip].LastSeen = paints_;
+        stripBytes_ += std::int64_t(CurStrip->GetRowStep()) * CurStrip->Y();
         Strips.push_back(std::move(fresh));
     }
     strip = CurStrip;
@@ -91,10 +107,97 @@ void GThumbView::Append(std::unique_ptr<GThumb> thumb)
 {
     if (!thumb)
         return;
-    if (AddToStrip(thumb->Image.get(), thumb->Strip, &thumb->Source))
-        thumb->Image.reset();
+    Place(*thumb);
     Thumbs.push_back(std::move(thumb));
     Invalidate(nullptr, false);
+}
+
+void GThumbView::AddCells(const std::vector<std::string> &files)
+{
+    Thumbs.reserve(Thumbs.size() + files.size());
+    for (const std::string &file : files)
+        Thumbs.push_back(std::make_unique<GThumb>(this, file, ThumbLater{}));
+    Invalidate(nullptr, false);
+}
+
+GThumb *GThumbView::NextToMake()
+{
+    const std::optional<std::size_t> next = schedule_.Next(Thumbs, RoomForStrip());
+    if (!next)
+        return nullptr;
+    GThumb *thumb = Thumbs[*next].get();
+    thumb->State = ThumbState::MAKING;
+    return thumb;
+}
+
+void GThumbView::Made(GThumb *thumb, ThumbPicture picture)
+{
+    if (!thumb)
+        return;
+    if (thumb->Removed) {
+        std::erase_if(removed_, [thumb](const auto &gone) { return gone.get() == thumb; });
+        return;
+    }
+    thumb->TakePicture(std::move(picture));
+    Place(*thumb);
+    Invalidate(nullptr, false);
+}
+
+void GThumbView::Place(GThumb &thumb)
+{
+    if (!AddToStrip(thumb.Image.get(), thumb.Strip, &thumb.Source))
+        return;
+    thumb.Image.reset();
+    stripUse_[thumb.Strip].Users.push_back(&thumb);
+    KeepBudget();
+}
+
+bool GThumbView::RoomForStrip() const
+{
+    const std::int64_t strip = std::int64_t(ThumbStripWidth) * ThumbSize * (stripBits_ / 8);
+    return stripBytes_ + strip <= MemoryBudget;
+}
+
+void GThumbView::KeepBudget()
+{
+    while (stripBytes_ > MemoryBudget) {
+        const GSurface *oldest = nullptr;
+        std::uint64_t when = paints_;
+        for (const auto &[strip, use] : stripUse_) {
+            if (strip != CurStrip && use.LastSeen < when) {
+                oldest = strip;
+                when = use.LastSeen;
+            }
+        }
+        if (!oldest)
+            return;  // all in view: the screen's pictures stay
+        DropStrip(oldest);
+    }
+}
+
+void GThumbView::DropStrip(const GSurface *strip)
+{
+    const auto use = stripUse_.find(strip);
+    if (use == stripUse_.end())
+        return;
+    for (GThumb *thumb : use->second.Users)
+        thumb->DropPicture();
+    stripUse_.erase(use);
+    stripBytes_ -= std::int64_t(strip->GetRowStep()) * strip->Y();
+    std::erase_if(Strips, [strip](const auto &s) { return s.get() == strip; });
+}
+
+void GThumbView::MakeWanted()
+{
+    if (Loader || folder_.empty())
+        return;
+    bool wanted = false;
+    {
+        std::lock_guard lock(share_->Lock);
+        wanted = schedule_.Next(Thumbs, RoomForStrip()).has_value();
+    }
+    if (wanted)
+        Loader = GThumbLoader::Start(this, folder_, false);
 }
 
 void GThumbView::LoaderFinished(int generation)
@@ -102,8 +205,11 @@ void GThumbView::LoaderFinished(int generation)
     // Only the current loader's message clears Loader; an older one's finds
     // the generation moved on.
     PostUi([this, generation] {
-        if (share_->Generation.load() == generation)
-            Loader = nullptr;
+        if (share_->Generation.load() != generation)
+            return;
+        Loader = nullptr;
+        // The user may have scrolled on since the loader found nothing to do.
+        MakeWanted();
     });
 }
 
@@ -138,6 +244,8 @@ void GThumbView::OnPaint(GSurface *surface)
 
     std::unique_lock lock(share_->Lock);
     FirstVisible = -1;
+    int lastVisible = -1;
+    const std::uint64_t paint = ++paints_;
     for (std::size_t i = 0; i < Thumbs.size(); ++i) {
         GRegion cell(0, 0, ThumbCellWidth - 1, ThumbCellHeight - 1);
         cell.Offset(x, y);
@@ -157,10 +265,15 @@ void GThumbView::OnPaint(GSurface *surface)
             continue;
         if (FirstVisible < 0)
             FirstVisible = int(i);
+        lastVisible = int(i);
+        if (const auto use = stripUse_.find(thumb.Strip); use != stripUse_.end())
+            use->second.LastSeen = paint;
         thumb.Paint(surface);
     }
+    schedule_.Seen(FirstVisible, lastVisible, std::max((width - ThumbCellWidth + 1) / ThumbCellWidth + 1, 1));
     const bool empty = Thumbs.empty();
     lock.unlock();
+    MakeWanted();
 
     surface->Colour(ThumbBackgroundColour, 24);
     surface->Rectangle(x, y, width, y + ThumbCellHeight - 1);
@@ -314,7 +427,18 @@ void GThumbView::DeleteSelected()
     }
     {
         std::lock_guard lock(share_->Lock);
-        std::erase_if(Thumbs, [&moved](const auto &thumb) { return moved.count(thumb->File) > 0; });
+        for (auto &thumb : Thumbs) {
+            if (!moved.count(thumb->File))
+                continue;
+            if (const auto use = stripUse_.find(thumb->Strip); use != stripUse_.end())
+                std::erase(use->second.Users, thumb.get());
+            // A loader thread hands this one back later: it must outlive that.
+            if (thumb->State == ThumbState::MAKING) {
+                thumb->Removed = true;
+                removed_.push_back(std::move(thumb));
+            }
+        }
+        std::erase_if(Thumbs, [&moved](const auto &thumb) { return !thumb || moved.count(thumb->File) > 0; });
         // The cells move up; none takes a click before it is painted again.
         for (auto &thumb : Thumbs)
             thumb->Cell = GRegion();

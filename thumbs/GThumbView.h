@@ -3,6 +3,10 @@
 // thumbnail ("Open", "Delete", "Properties") and one on the background
 // ("Browse...", "Empty").
 //
+// Every image of the folder has its cell at once; pictures are made for the
+// cells in view and ahead of it, and strips beyond a memory budget are
+// dropped, least recently seen first, their cells made again when seen.
+//
 // Threads: a GThumbLoader fills the view while the user interface paints and
 // clicks. Thumbs, Strips, CurStrip, StripUsed and the thumbnails' fields are
 // shared under the one lock of GThumbShare, held briefly on both sides and
@@ -15,9 +19,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "thumbs/GThumb.h"
+#include "thumbs/ThumbSchedule.h"
 #include "zul/core/GColour.h"
 #include "zul/gui/GLayout.h"
 
@@ -31,6 +37,11 @@ inline constexpr int ThumbStripWidth = 2880;  // thirty full-width thumbnails
 inline constexpr COLOUR ThumbBackgroundColour = 0xFFFFFF;
 inline constexpr COLOUR ThumbSelectedColour = 0xC0C0C0;
 inline constexpr int ThumbHintColour = 7;  // ZulColour index, grey text
+// Settings: the memory the strips may take, in megabytes, and whether the
+// desktop's shared thumbnail cache is read and written (1) or not (0).
+inline constexpr const char *ThumbMemoryKey = "ThumbView_MemoryMB";
+inline constexpr int ThumbMemoryDefaultMB = 256;
+inline constexpr const char *ThumbCacheKey = "ThumbView_SharedCache";
 
 // Menu command ids of the view.
 enum ThumbCommand
@@ -66,6 +77,9 @@ public:
     // The loader filling the view, or none. Only an identity: the loader frees
     // itself, so the view never calls it.
     GThumbLoader *Loader = nullptr;
+    // Taken from the settings when a folder is opened.
+    std::int64_t MemoryBudget = std::int64_t(ThumbMemoryDefaultMB) << 20;
+    std::string CacheRoot;  // the shared cache's folder; empty: not used
 
     // Clears the view and, for a folder, starts loading it.
     void OpenFolder(const char *folder);
@@ -79,6 +93,15 @@ public:
     bool AddToStrip(GSurface *image, GSurface *&strip, GRegion *source);
     // Moves the thumbnail's picture into a strip, appends it and repaints.
     void Append(std::unique_ptr<GThumb> thumb);
+    // Appends a cell without picture for each file, in order, and repaints.
+    void AddCells(const std::vector<std::string> &files);
+    // The next cell whose picture is wanted, now marked as being made; none
+    // when nothing is wanted.
+    GThumb *NextToMake();
+    // The picture of thumb (from NextToMake) is made: into a strip with it.
+    void Made(GThumb *thumb, ThumbPicture picture);
+    // The bytes the strips hold.
+    std::int64_t StripBytes() const { return stripBytes_; }
     // The loader of generation has listed everything.
     void LoaderFinished(int generation);
     // Selects thumb alone (a click without Ctrl).
@@ -92,6 +115,21 @@ public:
     void OnMouseClick(GMouse &m) override;
 
 private:
+    struct StripUse
+    {
+        std::uint64_t LastSeen = 0;    // the paint that last showed one of its cells
+        std::vector<GThumb *> Users;  // the cells whose pictures it holds
+    };
+
+    // Puts the picture of thumb into a strip and drops strips over budget.
+    void Place(GThumb &thumb);
+    // Drops least recently seen strips until the budget holds, sparing the
+    // strip being filled and those shown by the last paint.
+    void KeepBudget();
+    void DropStrip(const GSurface *strip);
+    bool RoomForStrip() const;
+    // Starts a loader for the cells still wanted when none runs.
+    void MakeWanted();
     // The first painted thumbnail whose cell holds x, y; the lock is held.
     GThumb *HitTest(int x, int y);
     void RunThumbMenu(GMouse &m, const std::string &file, const std::string &properties);
@@ -104,6 +142,13 @@ private:
     void PaintHint(GSurface *surface);
 
     std::shared_ptr<GThumbShare> share_ = std::make_shared<GThumbShare>();
+    std::string folder_;  // the folder shown
+    ThumbSchedule schedule_;
+    std::unordered_map<const GSurface *, StripUse> stripUse_;
+    std::int64_t stripBytes_ = 0;
+    std::uint64_t paints_ = 0;
+    // Deleted cells whose pictures a loader thread is still making.
+    std::vector<std::unique_ptr<GThumb>> removed_;
     // The strips' depth, asked of the screen once, where the view is made: the
     // loader cannot ask it under the lock that a paint waits for.
     const int stripBits_;

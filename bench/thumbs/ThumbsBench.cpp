@@ -1,11 +1,16 @@
 // Time until the last thumbnail of a folder of camera photos and screenshots
-// is in the view, against ImageMagick making the same 96-pixel thumbnails of
-// the same files in one process (mogrify, the per-file form of convert, with
-// reduced JPEG decoding as we do), in the same run. Also the memory the view
-// holds for 10,000 thumbnails.
+// is in the view (the shared thumbnail cache empty), against ImageMagick
+// making the same 96-pixel thumbnails of the same files in one process
+// (mogrify, the per-file form of convert, with reduced JPEG decoding as we
+// do), in the same run. Then a folder of 1,000 photos opened twice (the
+// second time from the cache the first wrote), and a folder of 100,000 small
+// images scrolled through from top to bottom: first screen, time per screen
+// and peak resident memory against the memory budget.
 //
 // Usage: bench_thumbs [rounds] [folder]; the files are made on the first run
-// in folder (default: a folder under the temporary folder) and kept.
+// in folder (default: a folder under the temporary folder) and kept. The
+// thumbnail cache is the folder's own (XDG_CACHE_HOME), emptied before each
+// first opening.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -28,6 +34,7 @@
 #include "zul/core/GFilter.h"
 #include "zul/core/GSurface.h"
 #include "zul/gui/GApp.h"
+#include "zul/gui/GScrollBar.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -163,31 +170,125 @@ long RssKb()
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// The memory the view holds for 10,000 thumbnails of 4:3 pictures.
-void Memory(GThumbView &view, const fs::path &folder)
+// Files named prefix<i>.jpg for i below count, hard links to the variants
+// made by make(v): distinct paths (and cache entries) without the disk cost.
+void MakeLinks(const fs::path &folder, int count, int variants, const std::function<void(const fs::path &, int)> &make)
 {
-    const fs::path many = folder / "many";
-    if (!fs::exists(many / "done")) {
-        fs::create_directories(many);
-        Write(Photo(400, 300, 1).get(), (many / "0.png").string());
-        for (int i = 1; i < 10000; ++i)
-            fs::copy_file(many / "0.png", many / (std::to_string(i) + ".png"), fs::copy_options::overwrite_existing);
-        std::FILE *done = std::fopen((many / "done").c_str(), "w");
-        if (done)
-            std::fclose(done);
+    if (fs::exists(folder / "done"))
+        return;
+    fs::create_directories(folder / "variants");
+    for (int v = 0; v < variants; ++v)
+        make(folder / "variants" / (std::to_string(v) + ".jpg"), v);
+    char name[32];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(name, sizeof name, "%06d.jpg", i);
+        fs::create_hard_link(folder / "variants" / (std::to_string(i % variants) + ".jpg"), folder / name);
     }
-    view.Clear();
+    std::FILE *done = std::fopen((folder / "done").c_str(), "w");
+    if (done)
+        std::fclose(done);
+}
+
+// Resident memory at its peak since the last reset, in KB.
+long PeakKb()
+{
+    std::FILE *f = std::fopen("/proc/self/status", "r");
+    long peak = 0;
+    char line[256];
+    while (f && std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld", &peak) == 1)
+            break;
+    if (f)
+        std::fclose(f);
+    return peak;
+}
+
+void ResetPeak()
+{
+    std::FILE *f = std::fopen("/proc/self/clear_refs", "w");
+    if (f) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// Paints the view until every cell on screen has its picture; seconds taken.
+double ShowScreen(GThumbView &view, GMemDC &screen)
+{
+    const auto start = Clock::now();
+    for (;;) {
+        view.OnPaint(&screen);
+        {
+            std::lock_guard lock(view.Share()->Lock);
+            bool all = !view.Thumbs.empty();
+            for (std::size_t i = std::size_t(std::max(view.FirstVisible, 0)); all && i < view.Thumbs.size(); ++i) {
+                const GThumb &thumb = *view.Thumbs[i];
+                if (!thumb.Cell.Valid())
+                    break;
+                all = thumb.State == ThumbState::MADE || thumb.State == ThumbState::UNREADABLE;
+            }
+            if (all)
+                return std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+// A folder of 100,000 small images scrolled through screen by screen, as
+// the window shows it (800 x 600): the first screen's time, the time per
+// screen and the peak resident memory against the budget.
+void Scroll(const fs::path &folder)
+{
+    constexpr int Count = 100000;
+    MakeLinks(folder, Count, 16, [](const fs::path &path, int v) { Write(Photo(160, 120, unsigned(v)).get(), path); });
+    GThumbView view(nullptr);
+    view.SetPos(GRegion(0, 0, 799, 599));
+    view.SetPos(GRegion(0, 0, 799 + 800 - view.X(), 599));
+    GMemDC screen(view.X(), view.Y(), 32);
+    ResetPeak();
     const long before = RssKb();
-    std::size_t count = 0;
-    Ours(view, many, &count);
-    const long after = RssKb();
-    std::int64_t stripBytes = 0;
-    for (const auto &strip : view.Strips)
-        stripBytes += std::int64_t(strip->GetRowStep()) * strip->Y();
-    std::printf("10,000 thumbnails: %zu shown, %zu strips of %d bits, %.1f MB of strips, resident set grew %.1f MB\n",
-                count, view.Strips.size(), view.Strips.empty() ? 0 : view.Strips[0]->GetBits(),
-                double(stripBytes) / 1048576.0, double(after - before) / 1024.0);
+    const auto start = Clock::now();
+    view.OpenFolder(folder.c_str());
+    ShowScreen(view, screen);
+    const double first = std::chrono::duration<double>(Clock::now() - start).count();
+    GScrollBar *bar = view.GetVScroll();
+    int low = 0, high = 0;
+    bar->GetLimits(low, high);
+    std::vector<double> screens;
+    long highest = RssKb();
+    for (int at = 0; at <= high; at += view.Y()) {
+        bar->Value(at);
+        screens.push_back(ShowScreen(view, screen));
+        highest = std::max(highest, RssKb());
+    }
+    const double total = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("100,000 images: %zu cells, first screen %.3f s (target < 1 s); %zu screens top to bottom in %.1f s: "
+                "median %.1f ms, slowest %.1f ms a screen\n",
+                view.Thumbs.size(), first, screens.size(), total, Median(screens) * 1000,
+                *std::max_element(screens.begin(), screens.end()) * 1000);
+    std::printf("  resident before %.0f MB, peak %.0f MB (sampled %.0f MB): %.0f MB over, budget %lld MB + 100 MB; "
+                "strips now %.0f MB\n",
+                before / 1024.0, PeakKb() / 1024.0, highest / 1024.0, (PeakKb() - before) / 1024.0,
+                static_cast<long long>(view.MemoryBudget >> 20), double(view.StripBytes()) / 1048576.0);
     view.Clear();
+}
+
+// A folder of 1,000 camera photos opened twice: the second opening takes
+// the pictures from the shared cache the first one wrote.
+void TwiceOpened(GThumbView &view, const fs::path &folder, const fs::path &cache)
+{
+    MakeLinks(folder / "photos1000", 1000, Variants,
+              [&folder](const fs::path &path, int v) { fs::copy_file(folder / "photos" / ("photo" + std::to_string(v) + ".jpg"), path); });
+    fs::remove_all(cache);
+    std::size_t count = 0;
+    const double first = Ours(view, folder / "photos1000", &count);
+    view.Clear();
+    const double second = Ours(view, folder / "photos1000", &count);
+    view.Clear();
+    const double magick = Reference(folder / "photos1000", folder / "magick");
+    std::printf("1,000 photos of 4000 x 3000: first opening %.2f s (ImageMagick %.2f s, ratio %.2f, target <= 1.0), "
+                "second %.3f s (%zu thumbnails): ratio %.3f (target <= 0.1)\n",
+                first, magick, first / magick, second, count, second / first);
 }
 
 }  // namespace
@@ -198,13 +299,19 @@ int main(int argc, char **argv)
     const fs::path folder = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "tarvel_bench_thumbs";
     // No display is needed: the view is never shown.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const fs::path cache = folder / "cache";
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     GApp app(argc, argv);
+    fs::remove_all(cache);
+    // First, while the process is small: its peak is the scrolling's.
+    Scroll(folder / "many");
     MakeFolder(folder / "photos");
     GThumbView view(nullptr);
 
     std::vector<double> ours, theirs;
     for (int round = 0; round < rounds; ++round) {
         std::size_t count = 0;
+        fs::remove_all(cache);
         ours.push_back(Ours(view, folder / "photos", &count));
         theirs.push_back(Reference(folder / "photos", folder / "magick"));
         std::printf("round %d: ours %.2f s (%zu thumbnails), ImageMagick %.2f s, ratio %.2f\n", round + 1, ours.back(),
@@ -217,7 +324,7 @@ int main(int argc, char **argv)
     std::printf("median: ours %.2f s, ImageMagick %.2f s; ratio %.2f (range %.2f .. %.2f, target <= 1.0)\n",
                 Median(ours), Median(theirs), Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()));
-    Memory(view, folder);
+    TwiceOpened(view, folder, cache);
     while (GThumbLoader::Alive() > 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return 0;

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -54,6 +55,26 @@ TEST_F(Loader, SortsByNameIgnoringCaseAndDropsWhatIsNoImage)
     EXPECT_EQ(Names(), (std::vector<std::string>{"A.jpg", "b.png", "C.PNG"}));
 }
 
+TEST_F(Loader, ListsTheFilesAFilterTakesByTheirFirstBytes)
+{
+    ASSERT_TRUE(WriteImage(dir_ / "pics/a.png", 8, 8));
+    ASSERT_TRUE(WriteImage(dir_ / "pics/b.jpg", 8, 8, "JPEG"));
+    // The other formats as ImageMagick writes them.
+    for (const char *name : {"c.gif", "d.tif", "e.pcx", "f.tga"}) {
+        const std::string command = "convert -size 8x8 xc:#336699 -type TrueColor -compress none " + dir_ / "pics/" + name;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    std::filesystem::copy_file(dir_ / "pics/b.jpg", dir_ / "pics/g.png");  // a JPEG named as PNG
+    dir_.Write("pics/h.png", "");
+    dir_.Write("pics/i.png", std::string("\x89PNG", 4));  // cut inside the signature
+    dir_.Write("pics/j.gif", "GIF87");
+    dir_.Write("pics/k.tga", std::string(18, '\0'));  // no image type
+    std::vector<std::string> expected;
+    for (const char *name : {"a.png", "b.jpg", "c.gif", "d.tif", "e.pcx", "f.tga"})
+        expected.push_back(dir_ / "pics/" + name);
+    EXPECT_EQ(GThumbLoader::ListImages(dir_ / "pics"), expected);
+}
+
 TEST_F(Loader, KeepsTheFiguresOfTheFullImage)
 {
     ASSERT_TRUE(WriteImage(dir_ / "pics/photo.jpg", 1600, 1200, "JPEG"));
@@ -66,13 +87,17 @@ TEST_F(Loader, KeepsTheFiguresOfTheFullImage)
     EXPECT_EQ(photo.ImageY, 1200);
     EXPECT_EQ(photo.ImageBits, 24);
     EXPECT_EQ(photo.FileBytes, std::int64_t(std::filesystem::file_size(dir_ / "pics/photo.jpg")));
-    EXPECT_EQ(photo.Source, GRegion(0, 0, 95, 71));
+    // Pictures are packed in the order they are made, which threads decide.
+    EXPECT_EQ(photo.Source.X(), 96);
+    EXPECT_EQ(photo.Source.Y(), 72);
     const GThumb &shot = *view_.Thumbs[1];
-    EXPECT_EQ(shot.Source, GRegion(96, 0, 191, 47));
+    EXPECT_EQ(shot.Source.X(), 96);
+    EXPECT_EQ(shot.Source.Y(), 48);
+    EXPECT_EQ(shot.Source.x1, photo.Source.x1 == 0 ? 96 : 0);
     EXPECT_EQ(shot.Strip, photo.Strip);
     EXPECT_EQ(shot.Image, nullptr) << "the picture lives in the strip";
     // The PNG is lossless: nearest-neighbour pixels are the file's.
-    EXPECT_EQ(shot.Strip->Get24(96 + 50, 20), PatternAt(int(50 / 0.48), int(20 / 0.48)));
+    EXPECT_EQ(shot.Strip->Get24(shot.Source.x1 + 50, 20), PatternAt(int(50 / 0.48), int(20 / 0.48)));
 }
 
 TEST_F(Loader, AnUnreadableFolderGivesAnEmptyView)
@@ -124,7 +149,11 @@ TEST_F(Loader, ANewFolderWhileABigImageIsReadClearsAtOnceAndKeepsOldThumbnailsOu
     ASSERT_TRUE(WriteImage(dir_ / "new/m.png", 2000, 1500));
     ASSERT_TRUE(WriteImage(dir_ / "new/x.png", 10, 10));
     view_.OpenFolder((dir_ / "old").c_str());
-    ASSERT_TRUE(WaitUntil([this] { return Names().size() == 1; }));
+    // Every cell is listed at once; the small picture comes before the big one.
+    ASSERT_TRUE(WaitUntil([this] {
+        std::lock_guard lock(view_.Share()->Lock);
+        return view_.Thumbs.size() == 3 && view_.Thumbs[0]->State == ThumbState::MADE;
+    }));
 
     view_.OpenFolder((dir_ / "new").c_str());
     EXPECT_TRUE(Names().empty()) << "the view clears at once";

@@ -7,6 +7,8 @@
 
 #include "gui/GuiTestApp.h"
 #include "thumbs/GThumbLoader.h"
+#include "thumbs/GThumbView.h"
+#include "zul/core/GSurface.h"
 
 COLOUR PatternAt(int x, int y)
 {
@@ -33,20 +35,32 @@ ThumbFolder::ThumbFolder()
     TestApp();
 }
 
-void ThumbFolder::SetUp()
+bool SizeView(GThumbView &view, GMemDC &surface, int width, int height)
 {
-    const char *old = std::getenv("XDG_DATA_HOME");
-    hadDataHome_ = old != nullptr;
+    view.SetPos(GRegion(0, 0, width - 1, height - 1));
+    const int bar = width - view.X();
+    view.SetPos(GRegion(0, 0, width + bar - 1, height - 1));
+    return view.X() == width && surface.Create(width, height, 32);
+}
+
+EnvOverride::EnvOverride(const char *name, const std::string &value) : name_(name)
+{
+    const char *old = std::getenv(name);
+    had_ = old != nullptr;
     if (old)
-        savedDataHome_ = old;
-    ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+        saved_ = old;
+    ::setenv(name, value.c_str(), 1);
+}
+
+EnvOverride::~EnvOverride()
+{
+    if (had_)
+        ::setenv(name_.c_str(), saved_.c_str(), 1);
+    else
+        ::unsetenv(name_.c_str());
 }
 
 void ThumbFolder::TearDown()
 {
     EXPECT_TRUE(WaitUntil([] { return GThumbLoader::Alive() == 0; })) << "a loader never ended";
-    if (hadDataHome_)
-        ::setenv("XDG_DATA_HOME", savedDataHome_.c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
 }

@@ -16,15 +16,7 @@ namespace {
 class ViewPaint : public ThumbFolder
 {
 protected:
-    // Gives the view a client area of width x height.
-    void Size(int width, int height)
-    {
-        view_.SetPos(GRegion(0, 0, width - 1, height - 1));
-        const int bar = width - view_.X();
-        view_.SetPos(GRegion(0, 0, width + bar - 1, height - 1));
-        ASSERT_EQ(view_.X(), width);
-        ASSERT_TRUE(surface_.Create(width, height, 32));
-    }
+    void Size(int width, int height) { ASSERT_TRUE(SizeView(view_, surface_, width, height)); }
     // count thumbnails of files that do not exist: cells without pictures.
     void AddThumbs(int count)
     {

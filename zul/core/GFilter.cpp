@@ -41,6 +41,17 @@ GFilter *GFilterFactory::New(const char *name)
     return nullptr;
 }
 
+GFilterFactory *GFilterFactory::Recognise(const char *name, const std::uint8_t *head, std::size_t size)
+{
+    if (!name || !head)
+        return nullptr;
+    for (GFilterFactory *factory : Factories()) {
+        if (factory->CheckFileName(name))
+            return factory->CheckHeader(head, size) ? factory : nullptr;
+    }
+    return nullptr;
+}
+
 GFilterFactory *GFilterFactory::Registered(int index)
 {
     const auto &factories = Factories();

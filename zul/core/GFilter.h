@@ -1,6 +1,8 @@
 // The image filter interface and the registry of filter factories.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -47,10 +49,17 @@ public:
     GFilterFactory &operator=(const GFilterFactory &) = delete;
 
     virtual bool CheckFileName(const char *name) = 0;
+    // Whether the first bytes of a file (size of them, fewer for a short
+    // file) can start an image this factory's filter reads; nothing is decoded.
+    virtual bool CheckHeader(const std::uint8_t *head, std::size_t size) = 0;
     virtual GFilter *NewFilter() = 0;
 
     // A new filter from the first factory accepting name, or null. Caller owns it.
     static GFilter *New(const char *name);
+    // The first factory accepting name, when it also accepts the file's first
+    // bytes (at least HeaderBytes of them when the file has that many).
+    static GFilterFactory *Recognise(const char *name, const std::uint8_t *head, std::size_t size);
+    static constexpr std::size_t HeaderBytes = 18;
     // The registered factories in registration order; null past the end.
     static GFilterFactory *Registered(int index);
 
