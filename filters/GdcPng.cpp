@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "filters/Adler32.h"
+#include "filters/BigBytes.h"
 #include "filters/PngRowFormat.h"
 #include "filters/PngUnfilter.h"
 #include "filters/WholeInflate.h"
@@ -47,10 +48,10 @@ struct GdcPng::Reader
 
     // The image data read whole (packed, when it is) and its inflated rows.
     bool planned = false;
-    std::unique_ptr<std::uint8_t[]> packed;
+    BigBytes packed;
     std::size_t packedSize = 0;
     std::size_t packedRoom = 0;
-    std::unique_ptr<std::uint8_t[]> raw;
+    BigBytes raw;
 
     Reader()
     {
@@ -235,8 +236,8 @@ void GdcPng::PlanImageData(Reader &reader)
     const std::int64_t surfaceBytes = std::int64_t(Surface->GetRowStep()) * Surface->Y();
     if (Header.RawSize() + rest > surfaceBytes + WHOLE_STREAM_SLACK)
         return;
-    reader.raw = NewBytes(std::size_t(Header.RawSize()));
-    reader.packed = NewBytes(std::size_t(rest));
+    reader.raw = NewBigBytes(std::size_t(Header.RawSize()));
+    reader.packed = NewBigBytes(std::size_t(rest));
     reader.packedRoom = std::size_t(rest);
     if (!reader.raw || !reader.packed)
         reader.packed.reset();
