@@ -69,6 +69,7 @@ std::int64_t TiffStrip::MostBytesPerByte(std::int64_t compression)
 void TiffStrip::Begin(std::int64_t bytes, std::int64_t decoded)
 {
     literal_ = run_ = 0;
+    wholePending_ = false;
     unpackedSize_ = unpackedAt_ = 0;
     if (compression_ == Lzw) {
         codec_.SetBufferSize(bytes);
@@ -92,24 +93,38 @@ void TiffStrip::Begin(std::int64_t bytes, std::int64_t decoded)
         InflateWhole(bytes, decoded);
 }
 
-// A strip libdeflate refuses (damaged, or holding more than its rows) goes
-// to zlib from the bytes read, which yields what it yields piece by piece.
 void TiffStrip::InflateWhole(std::int64_t bytes, std::int64_t decoded)
 {
     if (!whole_)
         whole_ = std::make_unique<WholeInflate>();
     packed_.resize(std::size_t(bytes));
-    unpacked_.resize(std::max(unpacked_.size(), std::size_t(decoded)));
-    const std::int64_t got = source_->Take(packed_.data(), bytes);
+    packedSize_ = std::size_t(source_->Take(packed_.data(), bytes));
     source_.reset();
-    const std::int64_t produced = whole_->Run(packed_.data(), std::size_t(got), unpacked_.data(), std::size_t(decoded));
-    if (produced >= 0) {
-        unpackedSize_ = std::size_t(produced);
-        inflater_->ended = true;
-        return;
+    decoded_ = std::size_t(decoded);
+    wholePending_ = true;
+}
+
+// The strip is inflated at its first piece: straight into it when the strip
+// is one row, as wide images are stored. A strip libdeflate refuses
+// (damaged, or holding more than its rows) goes to zlib from the bytes read,
+// which yields what it yields piece by piece.
+std::int64_t TiffStrip::FillWhole(std::uint8_t *out, std::int64_t size)
+{
+    wholePending_ = false;
+    const bool direct = std::size_t(size) >= decoded_;
+    if (!direct)
+        unpacked_.resize(std::max(unpacked_.size(), decoded_));
+    const std::int64_t produced = whole_->Run(packed_.data(), packedSize_, direct ? out : unpacked_.data(), decoded_);
+    if (produced < 0) {
+        inflater_->stream.next_in = packed_.data();
+        inflater_->stream.avail_in = uInt(packedSize_);
+        return Fill(out, size);
     }
-    inflater_->stream.next_in = packed_.data();
-    inflater_->stream.avail_in = uInt(got);
+    inflater_->ended = true;
+    if (direct)
+        return produced;
+    unpackedSize_ = std::size_t(produced);
+    return Fill(out, size);
 }
 
 std::int64_t TiffStrip::Fill(std::uint8_t *out, std::int64_t size)
@@ -125,6 +140,8 @@ std::int64_t TiffStrip::Fill(std::uint8_t *out, std::int64_t size)
     default:
         return file_.Read(out, size);
     }
+    if (wholePending_)
+        return FillWhole(out, size);
     if (unpackedAt_ < unpackedSize_) {
         const std::size_t n = std::min(unpackedSize_ - unpackedAt_, std::size_t(size));
         std::memcpy(out, unpacked_.data() + unpackedAt_, n);

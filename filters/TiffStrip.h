@@ -47,6 +47,7 @@ private:
     struct Inflater;
 
     void InflateWhole(std::int64_t bytes, std::int64_t decoded);
+    std::int64_t FillWhole(std::uint8_t *out, std::int64_t size);
     std::int64_t FillPackBits(std::uint8_t *out, std::int64_t size);
 
     GFile &file_;
@@ -57,6 +58,9 @@ private:
     // A small Deflate strip, read and inflated whole.
     std::unique_ptr<WholeInflate> whole_;
     std::vector<std::uint8_t> packed_;
+    std::size_t packedSize_ = 0;
+    std::size_t decoded_ = 0;     // what its rows hold
+    bool wholePending_ = false;  // read, not yet inflated
     std::vector<std::uint8_t> unpacked_;
     std::size_t unpackedSize_ = 0;
     std::size_t unpackedAt_ = 0;  // bytes of it handed out
