@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "filters/GifLzw.h"
 #include "filters/Lzw.h"
 #include "zul/core/BytePipe.h"
 
@@ -23,99 +24,6 @@ constexpr std::int64_t MaxPixelsPerByte = 8 * MaxCodes / MaxCodeWidth + 1;
 // Interlaced rows come in four passes: the first row and the row step of each.
 constexpr int PassStart[4] = {0, 4, 2, 1};
 constexpr int PassStep[4] = {8, 8, 4, 2};
-
-}  // namespace
-
-// The string of every code: its last byte, its first byte, its length and
-// the code of the string without its last byte.
-struct GdcGif::CodeTable
-{
-    std::uint16_t prefix[MaxCodes];
-    std::uint16_t length[MaxCodes];
-    std::uint8_t suffix[MaxCodes];
-    std::uint8_t first[MaxCodes];
-
-    // Writes the string of code into out, which has room for it; extra,
-    // when not negative, is appended to it.
-    void WriteString(int code, int extra, std::uint8_t *out) const
-    {
-        const int size = length[code];
-        if (extra >= 0)
-            out[size] = std::uint8_t(extra);
-        for (int i = size - 1; i > 0; --i) {
-            out[i] = suffix[code];
-            code = prefix[code];
-        }
-        out[0] = first[code];
-    }
-};
-
-namespace {
-
-// Reads codes least significant bit first from the image data sub-blocks
-// at the file position, joining the blocks as it goes.
-class CodeReader
-{
-public:
-    explicit CodeReader(GFile &file) : file_(file) {}
-
-    // The next code of width bits, or -1 when the data ends first.
-    int Next(int width)
-    {
-        if (count_ < width) {
-            Fill();
-            if (count_ < width)
-                return -1;
-        }
-        const int code = int(bits_ & ((std::uint64_t(1) << width) - 1));
-        bits_ >>= width;
-        count_ -= width;
-        return code;
-    }
-
-private:
-    void Fill()
-    {
-        while (count_ <= 56) {
-            if (pos_ == size_ && !Refill())
-                return;
-            bits_ |= std::uint64_t(buffer_[pos_++]) << count_;
-            count_ += 8;
-        }
-    }
-
-    // Takes the next data bytes into the buffer; false at the zero count or
-    // the end of the file.
-    bool Refill()
-    {
-        pos_ = size_ = 0;
-        while (!ended_ && size_ < sizeof buffer_) {
-            if (blockLeft_ == 0) {
-                std::uint8_t count = 0;
-                if (file_.Read(&count, 1) != 1 || count == 0) {
-                    ended_ = true;
-                    break;
-                }
-                blockLeft_ = count;
-            }
-            const std::int64_t take = std::min<std::int64_t>(blockLeft_, std::int64_t(sizeof buffer_ - size_));
-            const std::int64_t got = std::max<std::int64_t>(file_.Read(buffer_ + size_, take), 0);
-            size_ += std::size_t(got);
-            blockLeft_ -= got;
-            ended_ = got != take;
-        }
-        return size_ > 0;
-    }
-
-    GFile &file_;
-    std::uint8_t buffer_[4096];
-    std::size_t pos_ = 0;
-    std::size_t size_ = 0;
-    std::int64_t blockLeft_ = 0;  // bytes of the current sub-block not yet read
-    bool ended_ = false;
-    std::uint64_t bits_ = 0;
-    int count_ = 0;
-};
 
 std::uint16_t Le16(const std::uint8_t *p)
 {
@@ -230,102 +138,26 @@ void GdcGif::DecodeImage(bool interlaced)
     std::uint8_t codeSize = 0;
     if (Read(&codeSize, 1) != 1 || codeSize < 2 || codeSize > 9)
         return;
-    auto table = std::unique_ptr<CodeTable>(new (std::nothrow) CodeTable);
-    if (!table)
-        return;
     line_.assign(std::size_t(width_), 0);
-    x_ = 0;
-    const int clear = 1 << codeSize;
-    const int end = clear + 1;
-    const int firstFree = clear + 2;
-    for (int c = 0; c < clear; ++c) {
-        table->length[c] = 1;
-        table->first[c] = table->suffix[c] = std::uint8_t(c);
-        table->prefix[c] = 0;
-    }
-    CodeReader codes(*this);
-    int width = codeSize + 1;
-    int limit = 1 << width;
-    int next = firstFree;
-    int old = 0;
+    GifLzw codes(*this, codeSize);
     for (;;) {
-        int code = codes.Next(width);
-        if (code < 0)
-            return;  // the data ends inside the image: the partial row is dropped
-        if (code == clear) {
-            width = codeSize + 1;
-            limit = 1 << width;
-            next = firstFree;
-            do
-                code = codes.Next(width);
-            while (code == clear);
-            if (code < 0)
-                return;
-            if (code == end)
-                break;
-            if (code >= next)
-                code = 0;
-            old = code;
-            if (!PutString(*table, code, -1))
+        const std::int64_t got = codes.Read(line_.data(), width_);
+        if (got == width_) {
+            if (!OutputLine())
                 return;
             continue;
         }
-        if (code == end)
-            break;
-        if (code > next)
-            return;  // no such code yet: the data is damaged
-        // A code equal to the next one is the previous string followed by its own first byte.
-        const bool repeat = code == next;
-        const int stringCode = repeat ? old : code;
-        const int extra = repeat ? table->first[old] : -1;
-        if (!PutString(*table, stringCode, extra))
-            return;
-        if (next < limit) {
-            table->prefix[next] = std::uint16_t(old);
-            table->suffix[next] = table->first[repeat ? old : code];
-            table->first[next] = table->first[old];
-            table->length[next] = std::uint16_t(table->length[old] + 1);
-            ++next;
-            if (next == limit && width < MaxCodeWidth) {
-                limit <<= 1;
-                ++width;
-            }
-            old = code;
-        }
+        // The end code in the middle of a row stores that row; its tail
+        // keeps the pixels of the row decoded before it. Data that runs out
+        // or is damaged inside a row drops the row.
+        if (got > 0 && codes.EndCodeSeen())
+            OutputLine();
+        return;
     }
-    // The end code in the middle of a row stores that row; its tail keeps
-    // the pixels of the row decoded before it.
-    if (x_ > 0)
-        OutputLine();
-}
-
-bool GdcGif::PutString(const CodeTable &table, int code, int extra)
-{
-    const int length = table.length[code] + (extra >= 0 ? 1 : 0);
-    if (x_ + length <= width_) {
-        table.WriteString(code, extra, line_.data() + x_);
-        x_ += length;
-        if (x_ == width_)
-            return OutputLine();
-        return true;
-    }
-    // The string runs over the end of the row.
-    std::uint8_t string[MaxCodes + 1];
-    table.WriteString(code, extra, string);
-    for (int i = 0; i < length;) {
-        const int take = std::min(length - i, width_ - x_);
-        std::memcpy(line_.data() + x_, string + i, std::size_t(take));
-        x_ += take;
-        i += take;
-        if (x_ == width_ && !OutputLine())
-            return false;
-    }
-    return true;
 }
 
 bool GdcGif::OutputLine()
 {
-    x_ = 0;
     if (std::uint8_t *pixels = (*surface_)[row_])
         std::memcpy(pixels, line_.data(), line_.size());
     if (!interlaced_) {

@@ -23,17 +23,12 @@ public:
     bool WriteSurface(GSurface *surface) override;
 
 private:
-    struct CodeTable;
-
     // The colour table of 2^(sizeBits + 1) entries at the file position, as a
     // 256-entry palette; null when memory runs out.
     std::unique_ptr<GdcPalette> ReadColourTable(int sizeBits);
     bool SkipExtension();
     bool ReadImage(std::unique_ptr<GdcPalette> palette);
     void DecodeImage(bool interlaced);
-    // Appends the string of code (and extra, when not negative) to the rows;
-    // false once the image has no rows left.
-    bool PutString(const CodeTable &table, int code, int extra);
     // Stores the decoded row and moves to the next surface row; false once
     // the image has no rows left.
     bool OutputLine();
@@ -50,7 +45,6 @@ private:
     int pass_ = 0;  // interlace pass, 0 to 3
     bool interlaced_ = false;
     int rowCounter_ = 0;  // rows stored so far, for progress
-    int x_ = 0;           // pixels decoded into line_
     std::vector<std::uint8_t> line_;  // the row being decoded
 };
 

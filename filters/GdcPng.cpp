@@ -8,8 +8,10 @@
 #include <zlib.h>
 
 #include "filters/Adler32.h"
+#include "filters/BigBytes.h"
 #include "filters/PngRowFormat.h"
 #include "filters/PngUnfilter.h"
+#include "filters/WholeInflate.h"
 
 namespace {
 
@@ -28,6 +30,8 @@ constexpr std::size_t DEFLATE_BLOCK = 32768;
 constexpr std::uint32_t MAX_TEXT_CHUNK = 65536;
 constexpr std::size_t MAX_TEXT_CHUNKS = 64;
 constexpr std::size_t MAX_KEYWORD = 79;
+// Reading the image data whole may take this much memory beyond the surface's size.
+constexpr std::int64_t WHOLE_STREAM_SLACK = std::int64_t(48) << 20;
 
 std::unique_ptr<std::uint8_t[]> NewBytes(std::size_t size)
 {
@@ -45,6 +49,13 @@ struct GdcPng::Reader
 
     std::uint32_t check = 1;   // the Adler-32 of what was inflated so far
     std::uint32_t lastIn = 0;  // the last four bytes inflate took: the stream's check once it ends
+
+    // The image data read whole (packed, when it is) and its inflated rows.
+    bool planned = false;
+    BigBytes packed;
+    std::size_t packedSize = 0;
+    std::size_t packedRoom = 0;
+    BigBytes raw;
 
     Reader()
     {
@@ -133,6 +144,8 @@ bool GdcPng::ReadSurface(GSurface *surface)
         if (ok && !ended)
             ok = Seek(4, 1) >= 0;
     }
+    if (reader.packedSize > 0)
+        ok = InflateGathered(reader) && ok;
     if (HeaderRead && !Header.interlace && !AllRowsStored())
         FillRows(Row);
     return ok && ended && HeaderRead && AllRowsStored();
@@ -213,41 +226,91 @@ bool GdcPng::ReadImageData(Reader &reader, std::uint32_t length)
     // Data before the header, or after the stream has failed.
     if (!HeaderRead || (reader.status != Z_OK && reader.status != Z_STREAM_END))
         return false;
+    if (!reader.planned)
+        PlanImageData(reader);
+    if (reader.packed)
+        return GatherImageData(reader, length);
     // Data after the end of the stream or after the last row adds nothing to
     // the image, which is whole: passed over, as other decoders do, and not
     // inflated, so no stream costs more than the image needs.
     if (reader.status == Z_STREAM_END || AllRowsStored())
         return Seek(length, 1) >= 0;
-    z_stream &z = reader.stream;
     while (length > 0) {
         const std::uint32_t piece = std::min<std::uint32_t>(length, INFLATE_BUFFER);
         if (Read(reader.in.get(), piece) != piece)
             return false;
         length -= piece;
-        z.next_in = reader.in.get();
-        z.avail_in = piece;
-        bool filled = false;
-        while (reader.status == Z_OK && (z.avail_in > 0 || filled)) {
-            z.next_out = reader.out.get();
-            z.avail_out = INFLATED_BUFFER;
-            reader.status = reader.Inflate();
-            const std::size_t produced = INFLATED_BUFFER - z.avail_out;
-            filled = z.avail_out == 0;
-            if (reader.status == Z_OK || reader.status == Z_STREAM_END)
-                ProcessRows(reader.out.get(), produced);
-            if (AllRowsStored())
-                return Seek(length, 1) >= 0;
-            if (reader.status == Z_BUF_ERROR) {  // wants the next chunk
-                reader.status = Z_OK;
-                break;
-            }
-        }
-        if (reader.status == Z_STREAM_END)
-            return Seek(length, 1) >= 0;  // bytes after the stream end are ignored
-        if (reader.status != Z_OK)
+        if (!InflatePiece(reader, reader.in.get(), piece))
             return false;
+        if (reader.status == Z_STREAM_END || AllRowsStored())
+            return Seek(length, 1) >= 0;  // bytes after the stream end are ignored
     }
     return true;
+}
+
+// The image data is read whole and inflated in one call when the file's
+// remaining bytes and the inflated rows together take little more memory
+// than the surface; otherwise it is inflated a chunk at a time.
+void GdcPng::PlanImageData(Reader &reader)
+{
+    reader.planned = true;
+    const std::int64_t rest = std::max<std::int64_t>(GetSize() - GetPosition(), 0);
+    const std::int64_t surfaceBytes = std::int64_t(Surface->GetRowStep()) * Surface->Y();
+    if (Header.RawSize() + rest > surfaceBytes + WHOLE_STREAM_SLACK)
+        return;
+    reader.raw = NewBigBytes(std::size_t(Header.RawSize()));
+    reader.packed = NewBigBytes(std::size_t(rest));
+    reader.packedRoom = std::size_t(rest);
+    if (!reader.raw || !reader.packed)
+        reader.packed.reset();
+}
+
+bool GdcPng::GatherImageData(Reader &reader, std::uint32_t length)
+{
+    const std::int64_t take = std::min<std::int64_t>(length, std::int64_t(reader.packedRoom - reader.packedSize));
+    const std::int64_t got = std::max<std::int64_t>(Read(reader.packed.get() + reader.packedSize, take), 0);
+    reader.packedSize += std::size_t(got);
+    return got == length;
+}
+
+bool GdcPng::InflateGathered(Reader &reader)
+{
+    WholeInflate whole;
+    const std::int64_t produced =
+        whole.Run(reader.packed.get(), reader.packedSize, reader.raw.get(), std::size_t(Header.RawSize()));
+    if (produced >= 0) {
+        ProcessRows(reader.raw.get(), std::size_t(produced));
+        return true;
+    }
+    // Damaged, or more than the image: zlib says which rows come before that.
+    for (std::size_t at = 0; at < reader.packedSize && reader.status == Z_OK && !AllRowsStored(); at += INFLATE_BUFFER)
+        if (!InflatePiece(reader, reader.packed.get() + at, std::min(reader.packedSize - at, INFLATE_BUFFER)))
+            return false;
+    return true;
+}
+
+bool GdcPng::InflatePiece(Reader &reader, const std::uint8_t *data, std::size_t size)
+{
+    z_stream &z = reader.stream;
+    z.next_in = const_cast<Bytef *>(data);
+    z.avail_in = uInt(size);
+    bool filled = false;
+    while (reader.status == Z_OK && (z.avail_in > 0 || filled)) {
+        z.next_out = reader.out.get();
+        z.avail_out = INFLATED_BUFFER;
+        reader.status = reader.Inflate();
+        const std::size_t produced = INFLATED_BUFFER - z.avail_out;
+        filled = z.avail_out == 0;
+        if (reader.status == Z_OK || reader.status == Z_STREAM_END)
+            ProcessRows(reader.out.get(), produced);
+        if (AllRowsStored())
+            return true;
+        if (reader.status == Z_BUF_ERROR) {  // wants the next piece
+            reader.status = Z_OK;
+            break;
+        }
+    }
+    return reader.status == Z_OK || reader.status == Z_STREAM_END;
 }
 
 void GdcPng::StartPass(int index)

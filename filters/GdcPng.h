@@ -46,6 +46,14 @@ private:
     bool ReadPalette(std::uint32_t length);
     bool ReadText(std::uint32_t length);
     bool ReadImageData(Reader &reader, std::uint32_t length);
+    void PlanImageData(Reader &reader);
+    bool GatherImageData(Reader &reader, std::uint32_t length);
+    // Inflates the gathered image data and stores its rows; false when the
+    // stream is damaged.
+    bool InflateGathered(Reader &reader);
+    // Inflates a piece of the stream and stores its complete rows; false
+    // when the stream is damaged.
+    bool InflatePiece(Reader &reader, const std::uint8_t *data, std::size_t size);
     // Unfilters and stores every complete row of the inflated bytes.
     void ProcessRows(const std::uint8_t *data, std::size_t size);
     void StartPass(int index);

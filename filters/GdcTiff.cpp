@@ -249,7 +249,7 @@ void GdcTiff::ReadStrips(GSurface &surface, std::int64_t compression)
             row += rowsFromData ? 0 : rows;
             continue;
         }
-        strip.Begin(bytes);
+        strip.Begin(bytes, rows * storedBytes_);
         row = ReadStrip(surface, strip, row, rowsFromData ? surface.Y() - row : rows, rowsFromData);
     }
 }

@@ -20,25 +20,9 @@ constexpr int MaxWidth = 12;
 // The value of the next free code right after a reset, so that the first
 // code of a table takes the path of the rare codes.
 constexpr int NoCodeYet = 0;
-// No string is longer than the table has codes.
-constexpr std::size_t LongestString = MaxCodes;
-
 // Zero bytes after the compressed piece, so that a code is always read from
 // eight whole bytes.
 constexpr std::size_t ChunkPadding = 8;
-// A table entry packs a code's string: its first bytes (up to InlineBytes,
-// zero past its end), its length, and where it starts in the history. A
-// table's strings are under 4096 bytes long and its history under 8 MB.
-constexpr std::size_t InlineBytes = 3;
-constexpr std::uint64_t HeadMask = 0xffffff;
-constexpr int LengthShift = 24;
-constexpr std::uint64_t LengthMask = 0xfff;
-constexpr int StartShift = 36;
-
-constexpr std::uint64_t Pack(std::uint64_t head, std::size_t length, std::size_t start)
-{
-    return head | std::uint64_t(length) << LengthShift | std::uint64_t(start) << StartShift;
-}
 
 // The history starts with the 256 single bytes, the strings of the literal
 // codes, so that every code's string is found the same way.
@@ -244,32 +228,11 @@ bool Lzw::Refill()
     return got > 0;
 }
 
-// Makes room for more decoded bytes plus the slack the short copies write
-// into; false when memory runs out.
-bool Lzw::Grow(std::size_t more)
-{
-    try {
-        history_.resize(std::max(historySize_ + more + CopySlack, history_.size() * 2));
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
-    return true;
-}
-
 // Decodes codes until the history holds want bytes, the stream ends, or the
 // table resets with bytes still to deliver.
 //
-// Every code's string is a stretch of the history: the string of a new code
-// is the previous code's output followed by the first byte of the output that
-// comes after it. So nothing can be written past the end of a string.
 // Between table resets the history holds what one table's codes produced, a
 // few megabytes at the very most.
-//
-// Strings of up to 3 bytes are also kept whole in their table entry,
-// written with one store: copying a short string from the history just
-// written would read across several recent stores, which the processor
-// cannot forward and makes wait. Longer strings come from the history. An
-// entry takes 8 bytes, so the table stays in the first-level cache.
 //
 // The loop keeps its state in locals: stores through byte pointers would
 // otherwise make the compiler reload every member after each one. What is
@@ -289,7 +252,6 @@ void Lzw::Decode(std::size_t want)
     std::int64_t lastBit = inBits - width;
     int growAt = (1 << width) - 1;
     std::uint64_t oldEntry = oldEntry_;
-    std::size_t oldLength = std::size_t(oldEntry >> LengthShift & LengthMask);
     std::size_t oldStart = oldStart_;
     std::size_t size = historySize_;
     std::uint64_t *const table = table_;
@@ -299,17 +261,10 @@ void Lzw::Decode(std::size_t want)
     std::size_t limit = 0;
     for (;;) {
         if (size >= limit) [[unlikely]] {
-            if (size >= want)
+            const Room room = MakeRoom(size, want, limit, out);
+            ended_ = ended_ || room == Room::NoMemory;
+            if (room != Room::Made)
                 break;
-            if (size + LongestString + CopySlack > history_.size()) {
-                historySize_ = size;
-                if (!Grow(LongestString)) {
-                    ended_ = true;
-                    break;
-                }
-                out = history_.data();
-            }
-            limit = std::min(want, history_.size() - LongestString - CopySlack);
         }
         if (bitPos > lastBit) [[unlikely]] {
             bitPos_ = bitPos;
@@ -344,7 +299,6 @@ void Lzw::Decode(std::size_t want)
             if (next == NoCodeYet && code < ClearCode) {
                 // The first code of a table is a literal and adds no entry.
                 oldEntry = table[code];
-                oldLength = 1;
                 out[size] = std::uint8_t(code);
                 oldStart = size++;
                 next = FirstFree;
@@ -357,37 +311,10 @@ void Lzw::Decode(std::size_t want)
             // code == next: the last string followed by its own first byte,
             // which the new entry below is.
         }
-        // The new entry: the old string one byte longer, that byte being the
-        // first of this one (kept in the head while the head has room).
-        const std::uint64_t first = (code == next ? oldEntry : table[code]) & 0xff;
-        const std::uint64_t longer = (oldEntry & (HeadMask | LengthMask << LengthShift)) + (1ull << LengthShift);
-        const std::uint64_t added = oldLength < InlineBytes ? first << (8 * oldLength) : 0;
-        table[next] = longer | added | std::uint64_t(oldStart) << StartShift;
-        const std::uint64_t entry = table[code];
-        const std::size_t length = std::size_t(entry >> LengthShift & LengthMask);
-        if (length <= InlineBytes) {
-            std::uint32_t bytes = std::uint32_t(entry & HeadMask);
-            if constexpr (std::endian::native == std::endian::big)
-                bytes = __builtin_bswap32(bytes);
-            std::memcpy(out + size, &bytes, sizeof bytes);
-        } else {
-            // Copied in pieces of 16 bytes, the last one running into the
-            // slack: the string's bytes lie before size, where nothing is
-            // written, and the last byte of a repeat is the one copied to
-            // size first. A call to a copy function would cost more than
-            // the few pieces most strings need.
-            const std::size_t start = std::size_t(entry >> StartShift);
-            for (std::size_t at = 0; at < length - 1; at += CopySlack) {
-                std::uint8_t piece[CopySlack];
-                std::memcpy(piece, out + start + at, CopySlack);
-                std::memcpy(out + size + at, piece, CopySlack);
-            }
-            out[size + length - 1] = out[start + length - 1];
-        }
+        const std::uint64_t entry = Put(table, code, next, oldEntry, oldStart, out, size);
         oldEntry = entry;
-        oldLength = length;
         oldStart = size;
-        size += length;
+        size += Length(entry);
         // Widths grow when next reaches 511, 1023 and 2047; at 4095 the
         // table is full without a clear code and the decoder starts again
         // by itself.
@@ -413,10 +340,7 @@ std::int64_t Lzw::Read(std::uint8_t *out, std::int64_t size)
     std::int64_t done = 0;
     while (done < size) {
         if (delivered_ < historySize_) {
-            const std::size_t n = std::min(historySize_ - delivered_, std::size_t(size - done));
-            std::memcpy(out + done, history_.data() + delivered_, n);
-            delivered_ += n;
-            done += std::int64_t(n);
+            done += std::int64_t(Deliver(out + done, std::size_t(size - done)));
             continue;
         }
         if (resetPending_) {  // everything of the old table is out: drop it

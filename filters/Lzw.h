@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "filters/LzwHistory.h"
+
 class BytePipe;
 class GFile;
 class GFilterMeter;
 
-class Lzw
+class Lzw : private LzwHistory
 {
 public:
     Lzw();
@@ -46,11 +48,8 @@ public:
     std::int64_t Read(std::uint8_t *out, std::int64_t size);
 
 private:
-    static constexpr std::size_t CopySlack = 16;
-
     bool Refill();
     void Decode(std::size_t want);
-    bool Grow(std::size_t more);
 
     std::int64_t chunkSize_ = 0;
     std::int64_t outputLimit_ = 0;
@@ -68,13 +67,6 @@ private:
     std::size_t oldStart_ = 0;    // where its string was written
     bool ended_ = true;
     bool resetPending_ = false;  // the table was reset; its strings go once delivered
-    // The bytes decoded since the last table reset (historySize_ of them,
-    // delivered_ of them handed out); the string of every code is a stretch
-    // of them.
-    std::vector<std::uint8_t> history_;
-    std::size_t historySize_ = 0;
-    std::size_t delivered_ = 0;
-    // Each code's string: its first bytes, its length and where it is in
-    // the history, packed into one word.
+    // Each code's string, a stretch of the history.
     std::uint64_t table_[4096] = {};
 };

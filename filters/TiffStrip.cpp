@@ -6,7 +6,19 @@
 #include <zlib.h>
 
 #include "filters/Lzw.h"
+#include "filters/WholeInflate.h"
 #include "zul/core/GFile.h"
+
+namespace
+{
+
+// Deflate strips up to this size, packed and unpacked, are read whole and
+// inflated in one call; larger ones (a whole image in one strip) are
+// inflated a piece at a time, straight into their rows, so that reading
+// needs little more memory than the surface.
+constexpr std::int64_t kWholeStrip = 4 << 20;
+
+}  // namespace
 
 struct TiffStrip::Inflater
 {
@@ -54,9 +66,11 @@ std::int64_t TiffStrip::MostBytesPerByte(std::int64_t compression)
     }
 }
 
-void TiffStrip::Begin(std::int64_t bytes)
+void TiffStrip::Begin(std::int64_t bytes, std::int64_t decoded)
 {
     literal_ = run_ = 0;
+    wholePending_ = false;
+    unpackedSize_ = unpackedAt_ = 0;
     if (compression_ == Lzw) {
         codec_.SetBufferSize(bytes);
         codec_.Begin(nullptr, &file_);
@@ -67,14 +81,50 @@ void TiffStrip::Begin(std::int64_t bytes)
     if (compression_ == None)
         return;
     source_.emplace(file_, bytes);
-    if (compression_ == Deflate || compression_ == OldDeflate) {
-        if (!inflater_)
-            inflater_ = std::make_unique<Inflater>();
-        else
-            inflater_->ready = inflater_->Reset();
-        inflater_->ended = false;
-        inflater_->stream.avail_in = 0;
+    if (compression_ != Deflate && compression_ != OldDeflate)
+        return;
+    if (!inflater_)
+        inflater_ = std::make_unique<Inflater>();
+    else
+        inflater_->ready = inflater_->Reset();
+    inflater_->ended = false;
+    inflater_->stream.avail_in = 0;
+    if (bytes <= kWholeStrip && decoded <= kWholeStrip)
+        InflateWhole(bytes, decoded);
+}
+
+void TiffStrip::InflateWhole(std::int64_t bytes, std::int64_t decoded)
+{
+    if (!whole_)
+        whole_ = std::make_unique<WholeInflate>();
+    packed_.resize(std::size_t(bytes));
+    packedSize_ = std::size_t(source_->Take(packed_.data(), bytes));
+    source_.reset();
+    decoded_ = std::size_t(decoded);
+    wholePending_ = true;
+}
+
+// The strip is inflated at its first piece: straight into it when the strip
+// is one row, as wide images are stored. A strip libdeflate refuses
+// (damaged, or holding more than its rows) goes to zlib from the bytes read,
+// which yields what it yields piece by piece.
+std::int64_t TiffStrip::FillWhole(std::uint8_t *out, std::int64_t size)
+{
+    wholePending_ = false;
+    const bool direct = std::size_t(size) >= decoded_;
+    if (!direct)
+        unpacked_.resize(std::max(unpacked_.size(), decoded_));
+    const std::int64_t produced = whole_->Run(packed_.data(), packedSize_, direct ? out : unpacked_.data(), decoded_);
+    if (produced < 0) {
+        inflater_->stream.next_in = packed_.data();
+        inflater_->stream.avail_in = uInt(packedSize_);
+        return Fill(out, size);
     }
+    inflater_->ended = true;
+    if (direct)
+        return produced;
+    unpackedSize_ = std::size_t(produced);
+    return Fill(out, size);
 }
 
 std::int64_t TiffStrip::Fill(std::uint8_t *out, std::int64_t size)
@@ -90,13 +140,21 @@ std::int64_t TiffStrip::Fill(std::uint8_t *out, std::int64_t size)
     default:
         return file_.Read(out, size);
     }
+    if (wholePending_)
+        return FillWhole(out, size);
+    if (unpackedAt_ < unpackedSize_) {
+        const std::size_t n = std::min(unpackedSize_ - unpackedAt_, std::size_t(size));
+        std::memcpy(out, unpacked_.data() + unpackedAt_, n);
+        unpackedAt_ += n;
+        return std::int64_t(n);
+    }
     Inflater &z = *inflater_;
     z.stream.next_out = out;
     z.stream.avail_out = uInt(size);
     while (z.ready && !z.ended && z.stream.avail_out > 0) {
         if (z.stream.avail_in == 0) {
             const std::uint8_t *data = nullptr;
-            std::size_t got = source_->Piece(data);
+            const std::size_t got = source_ ? source_->Piece(data) : 0;
             if (got == 0)
                 break;
             z.stream.next_in = const_cast<Bytef *>(data);

@@ -196,13 +196,15 @@ public:
 
     void PrintRatios() const
     {
-        for (const char *image : {"photo", "screenshot"}) {
+        for (const auto &[image, target] : {std::pair{"photo", 0.6}, std::pair{"screenshot", 1.0}}) {
             auto ours = fastest_.find(std::string("GdcGif/") + image);
             auto theirs = fastest_.find(std::string("giflib/") + image);
             if (ours == fastest_.end() || theirs == fastest_.end())
                 continue;
-            std::printf("%s: GdcGif / giflib decode time (fastest of %d rounds): real %.3f, CPU %.3f\n", image,
-                        kRounds, ours->second.first / theirs->second.first, ours->second.second / theirs->second.second);
+            const double cpu = ours->second.second / theirs->second.second;
+            std::printf("%s: GdcGif / giflib decode time (fastest of %d rounds): real %.3f, CPU %.3f (target %.2f%s)\n",
+                        image, kRounds, ours->second.first / theirs->second.first, cpu, target,
+                        cpu <= target ? "" : ", MISSED");
         }
     }
 

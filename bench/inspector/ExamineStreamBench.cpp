@@ -4,7 +4,7 @@
 // bytes holding a few MP3 frames, and real streams made by ffmpeg and repeated
 // to the size: MPEG-2 video, MP3 music and low-rate MP3 speech, whose frames
 // are the densest events a real file has. Prints the ratio for each (target:
-// under 1.5 in real time).
+// at most 1.2 in real time).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -30,6 +30,8 @@ namespace
 
 constexpr std::int64_t kFileSize = 256 << 20;
 constexpr std::int64_t kReadSize = 1 << 20;
+// The most ExamineStream may take, in real time, per unit of plain reads.
+constexpr double kTarget = 1.2;
 
 using Bytes = std::vector<std::uint8_t>;
 // Fills one 1 MiB piece of the file, given its offset.
@@ -236,9 +238,9 @@ int main(int argc, char **argv)
     for (const Input &input : inputs)
     {
         auto [real, processor] = reporter.Ratios(input.name);
-        std::printf("ExamineStream / plain reads, %-16s %.2f real time (target under 1.5), "
+        std::printf("ExamineStream / plain reads, %-16s %.2f real time (target %.1f%s), "
                     "%.2f processor time of all threads\n",
-                    (input.name + ":").c_str(), real, processor);
+                    (input.name + ":").c_str(), real, kTarget, real <= kTarget ? "" : ", MISSED", processor);
     }
     benchmark::Shutdown();
     for (const Input &input : inputs)

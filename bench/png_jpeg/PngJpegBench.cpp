@@ -155,7 +155,7 @@ int main(int argc, char **argv)
     files = &fixtures;
     PairedRounds rounds;
     rounds.Add("png_rgb_photo", [](benchmark::State &state) { Ours<GdcPng>(state, &files->photoPng); },
-               [](benchmark::State &state) { LibpngSimplified(state, &files->photoPng); }, 1.0);
+               [](benchmark::State &state) { LibpngSimplified(state, &files->photoPng); }, 0.6);
     rounds.Add("png_palette_screenshot", [](benchmark::State &state) { Ours<GdcPng>(state, &files->screenPng); },
                [](benchmark::State &state) { LibpngSimplified(state, &files->screenPng); }, 1.0);
     rounds.Add("jpeg_photo", [](benchmark::State &state) { Ours<GdcJpeg>(state, &files->photoJpeg); },

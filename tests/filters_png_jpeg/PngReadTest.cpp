@@ -291,6 +291,21 @@ TEST(PngRead, RowsLongerThanTheInflateBuffer)
     ExpectSameAsLibpng(BuildPng(IhdrData(30000, 4, 8, 2), Zlib(FilteredRows(filters, 30000)), {}, 5000));
 }
 
+TEST(PngRead, RowsTooLargeToHoldBesideTheSurface)
+{
+    // 16-bit RGBA of 4096 x 3100: the stored rows take 100 MB against a
+    // surface of 50 MB, so they are inflated a chunk at a time, not whole.
+    constexpr int width = 4096, height = 3100;
+    std::vector<std::uint8_t> raw;
+    raw.reserve(std::size_t(height) * (width * 8 + 1));
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        for (int i = 0; i < width * 8; ++i)
+            raw.push_back(std::uint8_t(i * 7 + y));
+    }
+    ExpectSameAsLibpng(BuildPng(IhdrData(width, height, 16, 6), Zlib(raw), {}, 65536));
+}
+
 TEST(PngRead, GreyLevelsAreScaledToEightBits)
 {
     // 2-bit grey 0..3 reads as 0, 85, 170, 255, as the PNG standard scales it.
