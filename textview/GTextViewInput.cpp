@@ -69,18 +69,20 @@ GTextInputState GTextView::TextInputState()
         state.Caret = GRegion(x, y, x + 1, y + RowHeight - 1);
     }
     // The caret's line, as far as it reaches; every byte is one character.
+    // Queries may come in the middle of an edit, with the caret not yet moved.
     const std::string_view text = Text();
-    const std::size_t newline = CaretPos > 0 ? text.rfind('\n', std::size_t(CaretPos - 1)) : text.npos;
+    const int caret = std::clamp(CaretPos, 0, Length);
+    const std::size_t newline = caret > 0 ? text.rfind('\n', std::size_t(caret - 1)) : text.npos;
     const int lineStart = newline == text.npos ? 0 : int(newline) + 1;
-    const int lineEnd = int(std::min(text.find('\n', std::size_t(CaretPos)), text.size()));
-    const int from = std::max(lineStart, CaretPos - SurroundingReach);
-    const int to = std::min(lineEnd, CaretPos + SurroundingReach);
-    const int anchor = HasSelection() ? std::clamp(SelFrom == CaretPos ? SelTo : SelFrom, from, to) : CaretPos;
+    const int lineEnd = int(std::min(text.find('\n', std::size_t(caret)), text.size()));
+    const int from = std::max(lineStart, caret - SurroundingReach);
+    const int to = std::min(lineEnd, caret + SurroundingReach);
+    const int anchor = HasSelection() ? std::clamp(SelFrom == caret ? SelTo : SelFrom, from, to) : caret;
     auto utf8Length = [&](int end) {
         return int(CodePageToUtf8(text.substr(std::size_t(from), std::size_t(end - from)), CodePageIndex).size());
     };
     state.Surrounding = CodePageToUtf8(text.substr(std::size_t(from), std::size_t(to - from)), CodePageIndex);
-    state.Cursor = utf8Length(CaretPos);
+    state.Cursor = utf8Length(caret);
     state.Anchor = utf8Length(anchor);
     return state;
 }

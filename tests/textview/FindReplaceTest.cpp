@@ -16,9 +16,6 @@
 
 namespace
 {
-constexpr int WINDOWS1252 = 3;
-constexpr int KOI8R = 11;
-
 class FindReplaceTest : public ::testing::Test
 {
 protected:

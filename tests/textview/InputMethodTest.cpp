@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
 #include <QTest>
@@ -18,12 +19,6 @@
 
 namespace
 {
-constexpr int WINDOWS1252 = 3;
-constexpr int KOI8R = 11;
-// "Привет" in KOI8-R and in UTF-8.
-const char Koi8Hello[] = "\xF0\xD2\xC9\xD7\xC5\xD4";
-const char Utf8Hello[] = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
-
 class InputMethodTest : public ::testing::Test
 {
 protected:
@@ -156,13 +151,18 @@ TEST_F(InputMethodTest, ThePreeditIsDrawnAtTheCaretUntilTheCommitReplacesIt)
     EXPECT_EQ(InkRightOf(CaretX() + 2), 0);
 }
 
-TEST_F(InputMethodTest, AClickEndsTheComposition)
+TEST_F(InputMethodTest, AClickOrTheFocusGoingEndsTheComposition)
 {
     ASSERT_TRUE(view.Name("abc"));
     Send("", "ni");
     ASSERT_EQ(view.GetPreedit(), "ni");
     // No input method here commits it: what was being composed is dropped.
     QTest::mouseClick(view.Handle(), Qt::LeftButton, {}, QPoint(view.GetLeftMargin() + 1, 2));
+    EXPECT_EQ(view.GetPreedit(), "");
+    EXPECT_EQ(view.Name(), "abc");
+    Send("", "ni");
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(view.Handle(), &out);
     EXPECT_EQ(view.GetPreedit(), "");
     EXPECT_EQ(view.Name(), "abc");
 }

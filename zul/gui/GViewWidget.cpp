@@ -187,7 +187,10 @@ void GViewWidget::Click(QMouseEvent *e, unsigned extra)
 
 void GViewWidget::mousePressEvent(QMouseEvent *e)
 {
-    EndComposition();
+    // What is composed goes in where it was composed, before the click moves the caret.
+    if (composing_)
+        QGuiApplication::inputMethod()->commit();
+    DropComposition();
     Click(e, GMouse::DOWN);
 }
 
@@ -266,22 +269,19 @@ void GViewWidget::focusInEvent(QFocusEvent *e)
 
 void GViewWidget::focusOutEvent(QFocusEvent *e)
 {
-    EndComposition();
+    // Qt has the input method commit before the focus moves; a preedit left
+    // now belongs to no one.
+    DropComposition();
     QWidget::focusOutEvent(e);
     if (view_)
         view_->OnFocus(false);
 }
 
-void GViewWidget::EndComposition()
+void GViewWidget::DropComposition()
 {
-    if (!composing_)
-        return;
-    QGuiApplication::inputMethod()->commit();
     if (composing_ && view_)
-    {
-        composing_ = false;
         view_->OnTextInput(GTextInput());
-    }
+    composing_ = false;
 }
 
 void GViewWidget::inputMethodEvent(QInputMethodEvent *e)

@@ -46,9 +46,9 @@ protected:
 private:
     void Click(QMouseEvent *e, unsigned extra);
     bool Key(QKeyEvent *e, bool pressed);
-    // Asks the input method to commit what it is composing; what it does not
-    // commit is dropped, so no composition outlives a click or the focus.
-    void EndComposition();
+    // Ends a composition the input method left open: no preedit outlives a
+    // click or the focus.
+    void DropComposition();
     GView *view_ = nullptr;
     bool composing_ = false;  // the view shows a preedit
     Mode mode_;
