@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr int CapacityStep = 64;
-
 char *NewBuffer(std::size_t size)
 {
     return new (std::nothrow) char[size];
@@ -25,6 +23,7 @@ GTextView::GTextView(int id, int x, int y, int cx, int cy, int viewValue, int re
     (void)viewValue;
     (void)reserved;
     FindReplaceParent(this);
+    TextInput(true);
     Buffer.reset(NewBuffer(CapacityStep));
     if (Buffer)
     {
@@ -117,38 +116,48 @@ bool GTextView::InsertAt(int pos, const char *data, int len)
 {
     if (!data || len < 0)
         return false;
-    pos = std::clamp(pos, 0, Length);
     long long needed = (long long)Length + len + 1;
     if (needed > INT_MAX - CapacityStep)
         return false;
-    // The data may be a part of the text itself, which reallocating frees.
-    std::string own;
-    if (Buffer && data >= Buffer.get() && data < Buffer.get() + Capacity)
-    {
-        own.assign(data, std::size_t(len));
-        data = own.data();
-    }
-    int capacity = CapacityStep * (int(needed) / CapacityStep + 1);
-    if (capacity != Capacity && !Reallocate(capacity))
-        return false;
-    std::memmove(Buffer.get() + pos + len, Buffer.get() + pos, std::size_t(Length - pos));
-    std::memcpy(Buffer.get() + pos, data, std::size_t(len));
-    Length += len;
-    Buffer[Length] = 0;
-    TextChanged(pos, 0, len);
-    return true;
+    return Splice(std::clamp(pos, 0, Length), 0, data, len, CapacityStep * (int(needed) / CapacityStep + 1));
 }
 
 bool GTextView::DeleteAt(int pos, int len)
 {
     pos = std::clamp(pos, 0, Length);
     len = std::min(len, Length - pos);
-    if (len <= 0)
+    return len > 0 && Splice(pos, len, "", 0, Capacity);
+}
+
+bool GTextView::ReplaceAt(int pos, int len, const char *data, int dataLen)
+{
+    if (!data || dataLen < 0)
         return false;
-    std::memmove(Buffer.get() + pos, Buffer.get() + pos + len, std::size_t(Length - pos - len));
-    Length -= len;
+    pos = std::clamp(pos, 0, Length);
+    len = std::clamp(len, 0, Length - pos);
+    long long needed = (long long)Length - len + dataLen + 1;
+    if (needed > INT_MAX - CapacityStep)
+        return false;
+    const int capacity = needed <= Capacity ? Capacity : CapacityStep * (int(needed) / CapacityStep + 1);
+    return Splice(pos, len, data, dataLen, capacity);
+}
+
+bool GTextView::Splice(int pos, int removed, const char *data, int added, int capacity)
+{
+    // The data may be a part of the text itself, which reallocating frees.
+    std::string own;
+    if (Buffer && data >= Buffer.get() && data < Buffer.get() + Capacity)
+    {
+        own.assign(data, std::size_t(added));
+        data = own.data();
+    }
+    if (capacity != Capacity && !Reallocate(capacity))
+        return false;
+    std::memmove(Buffer.get() + pos + added, Buffer.get() + pos + removed, std::size_t(Length - pos - removed));
+    std::memcpy(Buffer.get() + pos, data, std::size_t(added));
+    Length += added - removed;
     Buffer[Length] = 0;
-    TextChanged(pos, len, 0);
+    TextChanged(pos, removed, added);
     return true;
 }
 
@@ -156,6 +165,7 @@ void GTextView::TextChanged(int pos, int removed, int added)
 {
     RewrapChange(pos, removed, added);
     RescanLinks(pos, removed, added);
+    TextInputChanged();
     SendNotify(NOTIFY_TEXT_CHANGED);
 }
 
@@ -196,6 +206,7 @@ void GTextView::SetFont(GFont *font)
     TextFont->CodePage(CodePageIndex);
     if (LinkFont)
         MakeLinkFont();
+    preeditFont_.reset();
     MeasureFont();
 }
 

@@ -70,9 +70,11 @@ public:
     std::string TextRange(int pos, int len) const;
 
     // The editing primitives; every change re-wraps, rescans the links and
-    // sends NOTIFY_TEXT_CHANGED.
+    // sends NOTIFY_TEXT_CHANGED. ReplaceAt puts dataLen bytes in place of the
+    // len bytes at pos as one change.
     bool InsertAt(int pos, const char *data, int len);
     bool DeleteAt(int pos, int len);
+    bool ReplaceAt(int pos, int len, const char *data, int dataLen);
 
     // Fonts. SetFont copies font into the text font (the link font follows).
     GFont *GetFont() { return TextFont.get(); }
@@ -153,12 +155,21 @@ public:
 
     // Event hooks.
     bool OnKey(GKey &k) override;
+    // Input methods: the commit goes in like pasted text, the preedit is
+    // drawn at the caret until the input method ends or commits it.
+    void OnTextInput(const GTextInput &in) override;
+    GTextInputState TextInputState() override;
+    const std::string &GetPreedit() const { return preedit_; }
     void OnMouseClick(GMouse &m) override;
     void OnMouseMove(GMouse &m) override;
     int OnHitTest(int x, int y) override;
     GMessage::Result OnEvent(GMessage *msg) override;
+    // The find and replace dialogs' requests: select the next match from the
+    // caret; replace the selected match and select the next; replace every
+    // match in the text as one change.
     bool OnFindNext() override;
     bool OnReplaceNext() override;
+    int OnReplaceAll() override;
     // Called after Enter (and on Ctrl+Enter); does nothing here.
     virtual void OnEnterKey(GKey &k) { (void)k; }
     void OnPaint(GSurface *surface) override;
@@ -210,8 +221,19 @@ private:
     void DoContextCommand(int id, GTextStyle *link);
     std::string_view Text() const;
 
+    // Unicode text typed, pasted or put in by the replace dialog, as the
+    // view's bytes: in the code page, cut at a 0, without CRs.
+    std::string UnicodeToText(std::string_view utf8) const;
+    // That text in place of the selection, the caret after it.
+    void TypeText(std::string_view utf8);
+    bool DialogFindOptions(struct FindOptions &options) const;
+
+    static constexpr int CapacityStep = 64;  // the buffer grows in steps of this
     bool SetText(const char *text, std::size_t length);
     bool Reallocate(int capacity);
+    // The added bytes of data in place of the removed bytes at pos, in a
+    // buffer of the given capacity.
+    bool Splice(int pos, int removed, const char *data, int added, int capacity);
     void TextChanged(int pos, int removed, int added);
     // Re-wraps after the bytes [pos, pos + removed) became [pos, pos + added):
     // from the row before the change up to the first row start after it that
@@ -225,10 +247,17 @@ private:
     struct PaintState;
     void PaintRow(GSurface *surface, const GTextLine &row, int dy, int rowY, PaintState &state);
     void SwitchSelection(PaintState &state);
+    void PaintPreedit(GSurface *surface, const PaintState &state);
+    // The x of the caret in its row.
+    int CaretX(const GTextLine &row);
+    GFont *PreeditFont();
     std::size_t SkipSelectedRuns(std::size_t index) const;
 
     std::size_t nextRun_ = 0;  // where NextRun(-1) goes on
     std::string typedUtf8_;    // the start of a character typed as several bytes
+    std::string preedit_;      // UTF-8 an input method is composing at the caret
+    int preeditCaret_ = 0;     // byte offset in preedit_, -1: none
+    std::unique_ptr<GFont> preeditFont_;  // made when needed
     // The metrics of the last wrap, so that a change re-wraps only its rows
     // while they are the same.
     std::array<int, 256> wrapWidths_{};

@@ -79,6 +79,8 @@ void GTextView::MoveCaret(int pos, bool extend, bool repaintAll)
         if (oldRow != newRow)
             InvalidateRow(*oldRow);
     }
+    if (pos != oldCaret || SelFrom != oldFrom || SelTo != oldTo)
+        TextInputChanged();
     if (pos != oldCaret)
         SendNotify(NOTIFY_CARET_MOVED);
 }

@@ -128,6 +128,26 @@ void GTextView::TypeByte(char byte)
     MoveCaret(at + 1, false, !RowLengthIs(at, before + 1));
 }
 
+std::string GTextView::UnicodeToText(std::string_view utf8) const
+{
+    // A text ends at its first 0 byte; the view's bytes never hold CRs.
+    utf8 = utf8.substr(0, utf8.find('\0'));
+    std::string bytes = Utf8ToCodePage(utf8, CodePageIndex);
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
+    return bytes;
+}
+
+void GTextView::TypeText(std::string_view utf8)
+{
+    const std::string bytes = UnicodeToText(utf8);
+    if (bytes.empty())
+        return;
+    DeleteSelection();
+    const int at = CaretPos;
+    if (InsertAt(at, bytes.data(), int(bytes.size())))
+        MoveCaret(at + int(bytes.size()), false, true);
+}
+
 void GTextView::Backspace()
 {
     if (DeleteSelection() || CaretPos <= 0)

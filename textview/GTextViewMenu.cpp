@@ -88,17 +88,7 @@ bool GTextView::CutToClipboard()
 
 void GTextView::PasteFromClipboard()
 {
-    std::string text = GClipBoard(this).Text();
-    // A text ends at its first 0 byte; the view's bytes never hold CRs.
-    text.resize(std::min(text.size(), text.find('\0')));
-    if (text.empty())
-        return;
-    std::string bytes = Utf8ToCodePage(text, CodePageIndex);
-    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
-    DeleteSelection();
-    const int at = CaretPos;
-    if (InsertAt(at, bytes.data(), int(bytes.size())))
-        MoveCaret(at + int(bytes.size()), false, true);
+    TypeText(GClipBoard(this).Text());
 }
 
 void GTextView::ShowContextMenu(const GMouse &m)

@@ -1,10 +1,5 @@
-// The mouse of a text view, and finding text through the find dialog.
-#include <algorithm>
-#include <string>
-
-#include "textview/CodePageText.h"
+// The mouse of a text view.
 #include "textview/GTextView.h"
-#include "zul/core/ZulString.h"
 
 namespace
 {
@@ -68,31 +63,4 @@ GMessage::Result GTextView::OnEvent(GMessage *msg)
     }
     GFindReplace::OnEvent(msg);
     return GLayout::OnEvent(msg);
-}
-
-bool GTextView::OnFindNext()
-{
-    // The dialog holds Unicode text; the view holds bytes in its code page.
-    const std::string wanted = Utf8ToCodePage(FindStr(), CodePageIndex);
-    const int n = int(wanted.size());
-    if (n < 1 || CaretPos > Length - n)
-        return false;
-    // A character the code page cannot hold is never in the text (and must
-    // not match the '?' that stands for it).
-    if (CodePageToUtf8(wanted, CodePageIndex) != FindStr())
-        return false;
-    const std::string_view text = Text();
-    const std::size_t from = std::size_t(std::max(CaretPos, 0));
-    const std::size_t found = CaseSensitive() ? text.find(wanted, from) : stristr(text, wanted, from);
-    if (found == std::string_view::npos)
-        return false;
-    const int at = int(found);
-    MoveCaret(at, false, false);
-    MoveCaret(at + n, true, false);
-    return true;
-}
-
-bool GTextView::OnReplaceNext()
-{
-    return false;
 }

@@ -114,6 +114,7 @@ void GTextView::OnPaint(GSurface *surface)
     }
     if (rowY < st.height)
         Fill(surface, LeftMargin, rowY, st.width - 1, st.height - 1, st.back);
+    PaintPreedit(surface, st);
     SyncScrollBar(false);
 }
 
@@ -184,7 +185,30 @@ void GTextView::PaintRow(GSurface *surface, const GTextLine &row, int dy, int ro
 
     if (st.focused && CaretPos >= row.RowStart && CaretPos <= rowEnd)
     {
-        int cx = MeasureRun(TextFont.get(), Buffer.get() + row.RowStart, CaretPos - row.RowStart, 0) + LeftMargin;
+        int cx = CaretX(row);
         Fill(surface, cx, rowY, cx + 1, rowY + RowHeight - 1, st.text);
+    }
+}
+
+void GTextView::PaintPreedit(GSurface *surface, const PaintState &st)
+{
+    int index = 0;
+    const GTextLine *row = preedit_.empty() ? nullptr : RowAt(CaretPos, &index);
+    GFont *font = row ? PreeditFont() : nullptr;
+    const int y = (index - ScrollPos()) * RowHeight;
+    if (!font || y < 0 || y >= st.height)
+        return;
+    // Drawn over the row from the caret on, the text after it hidden while
+    // the composition lasts: the rows stay as they are until the commit.
+    const int x = CaretX(*row);
+    const int len = int(preedit_.size());
+    font->Colour(st.text, st.back);
+    font->Transparent(false);
+    Fill(surface, x, y, x + font->X(preedit_.c_str(), len) - 1, y + RowHeight - 1, st.back);
+    font->Text(surface, x, y, preedit_.c_str(), len);
+    if (st.focused && preeditCaret_ >= 0)
+    {
+        const int cx = x + font->X(preedit_.c_str(), preeditCaret_);
+        Fill(surface, cx, y, cx + 1, y + RowHeight - 1, st.text);
     }
 }

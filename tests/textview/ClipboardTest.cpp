@@ -12,11 +12,6 @@
 
 namespace
 {
-constexpr int KOI8R = 11;
-// "Привет" in KOI8-R and in UTF-8.
-const char Koi8Hello[] = "\xF0\xD2\xC9\xD7\xC5\xD4";
-const char Utf8Hello[] = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
-
 class ClipboardTest : public ::testing::Test
 {
 protected:

@@ -1,5 +1,5 @@
-// Mouse clicks, dragging, the cursor over links, the context menu, finding
-// through the find dialog and Ctrl+G, all through real Qt events.
+// Mouse clicks, dragging, the cursor over links, the context menu and
+// Ctrl+G, all through real Qt events.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,14 +7,10 @@
 #include <vector>
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
-#include <QDialog>
 #include <QInputDialog>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QTest>
 
 #include "TextViewTestApp.h"
@@ -309,63 +305,6 @@ TEST_F(MouseMenuTest, LinkCommandOutlivesANewTextWhileTheMenuIsOpen)
         Choose(m, "Open URL");
     });
     EXPECT_EQ(view.Opened, std::vector<std::string>{"http://example.com/x"});
-}
-
-class FindTest : public MouseMenuTest
-{
-protected:
-    // Opens the find dialog with Ctrl+F, fills it in and asks for the next match.
-    void FindNext(const char *what, bool matchCase = false)
-    {
-        QTest::keyClick(view.Handle(), Qt::Key_F, Qt::ControlModifier);
-        ASSERT_TRUE(view.HasWindow());
-        auto *dialog = view.Handle()->findChild<QDialog *>();
-        ASSERT_NE(dialog, nullptr);
-        dialog->findChild<QLineEdit *>()->setText(QString::fromUtf8(what));
-        dialog->findChild<QCheckBox *>()->setChecked(matchCase);
-        for (QPushButton *b : dialog->findChildren<QPushButton *>())
-        {
-            if (b->text() == "&Find Next")
-                b->click();
-        }
-    }
-};
-
-TEST_F(FindTest, FindsFromTheCaretAndSelectsTheMatch)
-{
-    ASSERT_TRUE(view.Name("abc"));
-    FindNext("abc");
-    EXPECT_EQ(view.SelFrom, 0);  // the whole text, caret at 0
-    EXPECT_EQ(view.SelTo, 3);
-    EXPECT_EQ(view.CaretPos, 3);
-
-    ASSERT_TRUE(view.Name("one Two two"));
-    FindNext("two");
-    EXPECT_EQ(view.SelFrom, 4);
-    EXPECT_EQ(view.CaretPos, 7);
-    FindNext("two");
-    EXPECT_EQ(view.SelFrom, 8);  // on from the last match, up to the very end
-    EXPECT_EQ(view.SelTo, 11);
-    FindNext("two");
-    EXPECT_EQ(view.SelFrom, 8);  // no wrapping round: nothing changes
-    EXPECT_EQ(view.CaretPos, 11);
-
-    view.MoveCaret(0, false, false);
-    FindNext("two", true);
-    EXPECT_EQ(view.SelFrom, 8);
-}
-
-TEST_F(FindTest, FindsCharactersOfTheCodePage)
-{
-    ASSERT_TRUE(view.Name("x \xF0\xD2\xC9\xD7\xC5\xD4 y"));
-    view.SetCodePage(11);
-    FindNext("\xD0\xB2\xD0\xB5\xD1\x82");  // "вет" in KOI8-R is D7 C5 D4
-    EXPECT_EQ(view.SelFrom, 5);
-    EXPECT_EQ(view.SelTo, 8);
-    ASSERT_TRUE(view.Name("a ? b"));
-    FindNext("\xE2\x82\xAC");  // KOI8-R has no euro sign: no match, not the '?'
-    EXPECT_EQ(view.SelFrom, -1);
-    EXPECT_EQ(view.CaretPos, 0);
 }
 
 TEST_F(MouseMenuTest, CtrlGGoesToADisplayRow)

@@ -209,6 +209,36 @@ TEST_F(TextModelTest, DeleteAtClampsItsRange)
     }
 }
 
+TEST_F(TextModelTest, ReplaceAtIsOneChange)
+{
+    struct Case
+    {
+        int pos, len;
+        const char *data;
+        const char *after;
+        int capacity;  // grown only when the new text needs it
+    };
+    for (const Case &c : {Case{2, 2, "XYZ", "abXYZef", 64}, Case{2, 2, "X", "abXef", 7},
+                          Case{-3, 1, "<", "<bcdef", 7}, Case{4, 10, "!", "abcd!", 7},
+                          Case{6, 0, "gh", "abcdefgh", 64}, Case{1, 4, "", "af", 7}})
+    {
+        SCOPED_TRACE(std::to_string(c.pos) + "," + std::to_string(c.len) + " " + c.data);
+        ASSERT_TRUE(view.Name("abcdef"));
+        recorder.Codes.clear();
+        EXPECT_TRUE(view.ReplaceAt(c.pos, c.len, c.data, int(std::strlen(c.data))));
+        EXPECT_EQ(view.Name(), c.after);
+        EXPECT_EQ(view.Capacity, c.capacity);
+        EXPECT_EQ(recorder.Codes, std::vector<int>{NOTIFY_TEXT_CHANGED});
+        EXPECT_EQ(Check(), "");
+    }
+    ASSERT_TRUE(view.Name("abcdef"));
+    recorder.Codes.clear();
+    EXPECT_FALSE(view.ReplaceAt(0, 1, nullptr, 1));
+    EXPECT_FALSE(view.ReplaceAt(0, 1, "x", -1));
+    EXPECT_EQ(view.Name(), "abcdef");
+    EXPECT_TRUE(recorder.Codes.empty());
+}
+
 // The link runs as start, length and kind.
 std::vector<std::tuple<int, int, bool>> LinksOf(const TestTextView &view)
 {
@@ -236,14 +266,12 @@ TEST_F(TextModelTest, EditsGiveTheRowsAndLinksOfTheWholeText)
     {
         const int length = view.GetLength();
         const int pos = int(random() % std::uint32_t(length + 1));
-        if (random() % 2)
+        const char *piece = pieces[random() % std::size(pieces)];
+        switch (random() % 3)
         {
-            const char *piece = pieces[random() % std::size(pieces)];
-            ASSERT_TRUE(view.InsertAt(pos, piece, int(std::strlen(piece))));
-        }
-        else
-        {
-            view.DeleteAt(pos, int(random() % 12) + 1);
+        case 0: ASSERT_TRUE(view.InsertAt(pos, piece, int(std::strlen(piece)))); break;
+        case 1: view.DeleteAt(pos, int(random() % 12) + 1); break;
+        default: ASSERT_TRUE(view.ReplaceAt(pos, int(random() % 12), piece, int(std::strlen(piece)))); break;
         }
         const std::vector<GTextLine> expected = Expected();
         const std::vector<GTextLine> &rows = view.GetRows();

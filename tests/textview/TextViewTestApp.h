@@ -14,6 +14,12 @@ inline constexpr unsigned TestText = 0x000000;
 inline constexpr unsigned TestHighlight = 0x008000;
 inline constexpr unsigned TestHighlightedText = 0xFFFF00;
 
+// Code pages the tests use, and "Привет" in KOI8-R and in UTF-8.
+inline constexpr int WINDOWS1252 = 3;
+inline constexpr int KOI8R = 11;
+inline constexpr char Koi8Hello[] = "\xF0\xD2\xC9\xD7\xC5\xD4";
+inline constexpr char Utf8Hello[] = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+
 // The test application (TestApp) with the palette above.
 GApp *TextViewApp();
 

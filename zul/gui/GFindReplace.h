@@ -1,5 +1,6 @@
 // The find and replace dialog part of a view: a modeless dialog that calls
-// OnFindNext and OnReplaceNext when the user asks for the next match.
+// OnFindNext, OnReplaceNext and OnReplaceAll when the user asks, and says in
+// its own window when nothing was found.
 #pragma once
 
 #include <memory>
@@ -30,14 +31,21 @@ public:
     bool CaseSensitive() const { return caseSensitive_; }
     bool WholeWords() const { return wholeWords_; }
 
-    // The dialog asks for the next match / the next replacement; true when done.
+    // The dialog asks for the next match; true when one was found.
     virtual bool OnFindNext() { return false; }
+    // Replace: the selected match is replaced and the next one found; true
+    // when there is a next one.
     virtual bool OnReplaceNext() { return false; }
+    // Replace All: the number of matches replaced, -1 when they could not be.
+    virtual int OnReplaceAll() { return 0; }
     // Window messages for the dialog part; nothing needs them here.
     GMessage::Result OnEvent(GMessage *msg) { (void)msg; return 0; }
 
 private:
+    struct Controls;
     void Open(bool replace);
+    Controls MakeControls(bool replace);
+    void Connect(const Controls &c);
     GView *parent_;
     std::unique_ptr<QDialog> dialog_;
     std::string find_, replace_;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFrame>
+#include <QInputMethod>
 #include <QTimer>
 #include <QWidget>
 
@@ -335,6 +336,22 @@ void GView::DropTarget(bool accept)
     GUiThread::Call([this, accept] {
         if (widget_)
             widget_->setAcceptDrops(accept);
+    });
+}
+
+void GView::TextInput(bool enabled)
+{
+    GUiThread::Call([this, enabled] {
+        if (widget_)
+            widget_->setAttribute(Qt::WA_InputMethodEnabled, enabled);
+    });
+}
+
+void GView::TextInputChanged()
+{
+    GUiThread::Call([this] {
+        if (widget_ && widget_->hasFocus() && widget_->testAttribute(Qt::WA_InputMethodEnabled))
+            QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
     });
 }
 

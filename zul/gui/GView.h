@@ -13,6 +13,7 @@
 #include "zul/gui/GKey.h"
 #include "zul/gui/GMessage.h"
 #include "zul/gui/GMouse.h"
+#include "zul/gui/GTextInput.h"
 
 class GSurface;
 class GWindow;
@@ -98,6 +99,10 @@ public:
     bool Focus();
     void Focus(bool focus);
     void SetCursor(int shape);  // one of ZUL_CURSOR_*
+    // A view that takes text from input methods (OnTextInput) says so, and
+    // tells them whenever its caret or its text changed.
+    void TextInput(bool enabled);
+    void TextInputChanged();
 
     // Notifications: OnNotify(this, code) on the notify target, or on the
     // parent when there is none. Runs on the user interface thread.
@@ -129,6 +134,9 @@ public:
     virtual void OnMouseMove(GMouse &m) { (void)m; }
     virtual void OnMouseWheel(double lines) { (void)lines; }  // positive: down
     virtual bool OnKey(GKey &k) { (void)k; return false; }   // true when used
+    // Input methods, for a view that called TextInput(true).
+    virtual void OnTextInput(const GTextInput &in) { (void)in; }
+    virtual GTextInputState TextInputState() { return {}; }
     virtual void OnFocus(bool focus) { (void)focus; }
     virtual int OnHitTest(int x, int y) { (void)x; (void)y; return -1; }
     virtual void OnPosChange() {}

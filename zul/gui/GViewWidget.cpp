@@ -1,6 +1,11 @@
 #include "zul/gui/GViewWidget.h"
 
+#include <algorithm>
+
+#include <QGuiApplication>
 #include <QImage>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -182,6 +187,10 @@ void GViewWidget::Click(QMouseEvent *e, unsigned extra)
 
 void GViewWidget::mousePressEvent(QMouseEvent *e)
 {
+    // What is composed goes in where it was composed, before the click moves the caret.
+    if (composing_)
+        QGuiApplication::inputMethod()->commit();
+    DropComposition();
     Click(e, GMouse::DOWN);
 }
 
@@ -260,7 +269,69 @@ void GViewWidget::focusInEvent(QFocusEvent *e)
 
 void GViewWidget::focusOutEvent(QFocusEvent *e)
 {
+    // Qt has the input method commit before the focus moves; a preedit left
+    // now belongs to no one.
+    DropComposition();
     QWidget::focusOutEvent(e);
     if (view_)
         view_->OnFocus(false);
+}
+
+void GViewWidget::DropComposition()
+{
+    if (composing_ && view_)
+        view_->OnTextInput(GTextInput());
+    composing_ = false;
+}
+
+void GViewWidget::inputMethodEvent(QInputMethodEvent *e)
+{
+    if (!view_ || !testAttribute(Qt::WA_InputMethodEnabled))
+    {
+        QWidget::inputMethodEvent(e);
+        return;
+    }
+    GTextInput in;
+    in.Commit = e->commitString().toStdString();
+    in.ReplaceFrom = e->replacementStart();
+    in.ReplaceLength = e->replacementLength();
+    const QString preedit = e->preeditString();
+    in.Preedit = preedit.toStdString();
+    in.PreeditCaret = int(in.Preedit.size());  // at its end unless the event says otherwise
+    for (const QInputMethodEvent::Attribute &a : e->attributes())
+    {
+        if (a.type == QInputMethodEvent::Cursor)
+            in.PreeditCaret = a.length != 0 ? int(preedit.left(a.start).toUtf8().size()) : -1;
+    }
+    composing_ = !preedit.isEmpty();
+    view_->OnTextInput(in);
+    e->accept();
+}
+
+QVariant GViewWidget::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (!view_ || !testAttribute(Qt::WA_InputMethodEnabled))
+        return QWidget::inputMethodQuery(query);
+    const GTextInputState state = view_->TextInputState();
+    // Positions are in UTF-16 units of the surrounding text.
+    auto units = [&state](int bytes) {
+        return int(QString::fromUtf8(state.Surrounding.data(), qsizetype(bytes)).size());
+    };
+    const QString surrounding = QString::fromStdString(state.Surrounding);
+    switch (query)
+    {
+    case Qt::ImEnabled: return true;
+    case Qt::ImCursorRectangle:
+        return QRect(state.Caret.x1, state.Caret.y1, state.Caret.X(), state.Caret.Y());
+    case Qt::ImSurroundingText: return surrounding;
+    case Qt::ImCursorPosition: return units(state.Cursor);
+    case Qt::ImAnchorPosition: return units(state.Anchor);
+    case Qt::ImCurrentSelection:
+    {
+        const int from = units(std::min(state.Cursor, state.Anchor));
+        return surrounding.mid(from, units(std::max(state.Cursor, state.Anchor)) - from);
+    }
+    case Qt::ImHints: return int(Qt::ImhMultiLine);
+    default: return QWidget::inputMethodQuery(query);
+    }
 }

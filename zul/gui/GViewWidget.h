@@ -24,6 +24,8 @@ public:
 
     void SetView(GView *view) { view_ = view; }
     GView *View() const { return view_; }
+    // What input methods ask of a view that takes text (GView::TextInput).
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
     bool event(QEvent *e) override;
@@ -39,11 +41,16 @@ protected:
     void keyReleaseEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
 
 private:
     void Click(QMouseEvent *e, unsigned extra);
     bool Key(QKeyEvent *e, bool pressed);
+    // Ends a composition the input method left open: no preedit outlives a
+    // click or the focus.
+    void DropComposition();
     GView *view_ = nullptr;
+    bool composing_ = false;  // the view shows a preedit
     Mode mode_;
     std::unique_ptr<GMemDC> surface_;  // kept between paints of the same size
 };
