@@ -26,6 +26,7 @@
 #include "gui/GuiTestApp.h"
 #include "magnifier/GZoom.h"
 #include "magnifier/Watcher.h"
+#include "WatchedZoom.h"
 #include "zul/core/GSurface.h"
 #include "zul/gui/GText.h"
 #include "zul/gui/GWindow.h"
@@ -66,21 +67,6 @@ TEST(ZoomOnXServer, FollowsThePointerOnARealScreen)
     std::remove(log.c_str());
 }
 
-// A zoom view that keeps what it painted last and counts its paints.
-class WatchedZoom : public GZoom
-{
-public:
-    void OnPaint(GSurface *surface) override
-    {
-        GZoom::OnPaint(surface);
-        Last.Create(surface->X(), surface->Y(), 32);
-        Last.Blt(0, 0, surface);
-        ++Paints;
-    }
-    GMemDC Last;
-    int Paints = 0;
-};
-
 // Where the window of known colours lies: desktop pixel (Left + x, Top + y)
 // shows FakeScreen::Pattern(x, y).
 constexpr int Left = 40, Top = 40, Width = 200, Height = 150;
@@ -110,14 +96,6 @@ bool MovePointer(int x, int y)
     return xdotool.Start({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}) && xdotool.Wait(10000) == 0;
 }
 
-std::string ColourText(COLOUR c)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "Rgb: %i, %i, %i (%02X, %02X, %02X)", R24(c), G24(c), B24(c), R24(c), G24(c),
-                  B24(c));
-    return text;
-}
-
 // Pumps events until done() or ms passed.
 template <typename F> void PumpUntil(F done, int ms)
 {
@@ -135,16 +113,10 @@ TEST(ZoomOnDisplay, ShowsAndFollowsThePixelUnderThePointer)
     std::unique_ptr<QLabel> pattern = ShowPattern();
 
     // The magnifier's window, away from the pattern, as page "Screen" holds it.
-    GWindow window;
-    window.SetPos(GRegion(400, 40, 400 + 160, 40 + 160));
-    ASSERT_TRUE(window.Create());
-    auto *label = new GText(100, 4, 4, 500, 20, "Colour:");
-    auto *zoom = new WatchedZoom;
-    zoom->Zoom = 8;
-    zoom->ColourLabel = label;
-    zoom->Attach(&window);
-    label->Attach(&window);
-    window.PourChildren();
+    ZoomWindow window(GRegion(400, 40, 400 + 160, 40 + 160));
+    ASSERT_TRUE(window.Created);
+    GText *label = window.Label;
+    WatchedZoom *zoom = window.Zoom;
     PumpEvents(300);
 
     Watcher watcher([zoom] { zoom->Invalidate(nullptr, false); });
