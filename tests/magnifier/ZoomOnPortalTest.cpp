@@ -114,7 +114,8 @@ TEST_P(MetadataPointer, ShowsThePixelUnderThePointerAndFollowsIt)
     watcher.Terminate();
 }
 
-INSTANTIATE_TEST_SUITE_P(BgrxAndRgbx, MetadataPointer, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(ByteOrders, MetadataPointer, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Rgbx" : "Bgrx"; });
 
 TEST_F(PortalFixture, AsksOnceAndKeepsTheTokenForTheNextStart)
 {
@@ -190,5 +191,9 @@ TEST_P(Refused, SaysScreenReadingIsNotPermitted)
 
 INSTANTIATE_TEST_SUITE_P(Answers, Refused,
                          ::testing::Values(Refusal{nullptr, 0}, Refusal{"CreateSession", 2},
-                                           Refusal{"SelectSources", 1}, Refusal{"Start", 1}, Refusal{"Start", 2}));
+                                           Refusal{"SelectSources", 1}, Refusal{"Start", 1}, Refusal{"Start", 2}),
+                         [](const ::testing::TestParamInfo<Refusal> &info) {
+                             return info.param.At ? info.param.At + std::to_string(info.param.Response)
+                                                  : std::string("NoPortal");
+                         });
 }  // namespace

@@ -7,10 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <limits.h>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -20,13 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include "ChildRun.h"
 #include "FakeScreen.h"
+#include "WatchedZoom.h"
 #include "app/ChildProcess.h"
 #include "app/XvfbServer.h"
 #include "gui/GuiTestApp.h"
 #include "magnifier/GZoom.h"
 #include "magnifier/Watcher.h"
-#include "WatchedZoom.h"
 #include "zul/core/GSurface.h"
 #include "zul/gui/GText.h"
 #include "zul/gui/GWindow.h"
@@ -37,13 +35,6 @@ namespace
 using Clock = std::chrono::steady_clock;
 constexpr const char *OnDisplay = "TARVEL_MAGNIFIER_ON_DISPLAY";
 
-std::string ThisProgram()
-{
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return n > 0 ? std::string(path, std::size_t(n)) : std::string();
-}
-
 TEST(ZoomOnXServer, FollowsThePointerOnARealScreen)
 {
     if (std::getenv(OnDisplay))
@@ -52,19 +43,8 @@ TEST(ZoomOnXServer, FollowsThePointerOnARealScreen)
         GTEST_SKIP() << "no Xvfb";
     XvfbServer server(640, 480);
     ASSERT_FALSE(server.Display().empty());
-    const std::string log = std::string(TARVEL_BINARY_DIR) + "/magnifier-x-" + std::to_string(getpid()) + ".log";
-    std::remove(log.c_str());
-    ChildProcess child;
-    ASSERT_TRUE(child.Start({ThisProgram(), "--gtest_filter=ZoomOnDisplay.*"},
-                            {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb", std::string(OnDisplay) + "=1"},
-                            log));
-    const int code = child.Wait(120000);
-    std::ifstream in(log);
-    std::stringstream output;
-    output << in.rdbuf();
-    EXPECT_EQ(code, 0) << output.str();
-    EXPECT_NE(output.str().find("[  PASSED  ] 1 test"), std::string::npos) << output.str();
-    std::remove(log.c_str());
+    ExpectChildPasses({ThisProgram(), "--gtest_filter=ZoomOnDisplay.*"},
+                      {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb", std::string(OnDisplay) + "=1"}, "x");
 }
 
 // Where the window of known colours lies: desktop pixel (Left + x, Top + y)
