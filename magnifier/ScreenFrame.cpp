@@ -10,18 +10,15 @@ namespace
 // The most a picture may hold: two 8K monitors side by side.
 constexpr std::int64_t MaxPixels = std::int64_t(15360) * 4320;
 
+// The fourth byte of a stream's pixel is padding or alpha: the copy is opaque.
 void CopyRow(std::uint8_t *to, const std::uint8_t *from, int width, ScreenFrame::Order order)
 {
-    if (order == ScreenFrame::Order::Bgrx)
-    {
-        std::memcpy(to, from, std::size_t(width) * 4);
-        return;
-    }
+    const bool swap = order == ScreenFrame::Order::Rgbx;
     for (int x = 0; x < width; x++, to += 4, from += 4)
     {
-        to[0] = from[2];
+        to[0] = from[swap ? 2 : 0];
         to[1] = from[1];
-        to[2] = from[0];
+        to[2] = from[swap ? 0 : 2];
         to[3] = 255;
     }
 }

@@ -8,6 +8,7 @@
 // This test program's path.
 std::string ThisProgram();
 // Runs argv with env added, gives it two minutes, and checks that it ended
-// well and passed one test; its output goes into the failure message.
-void ExpectChildPasses(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+// well and passed one test; its output goes into the failure message. When
+// the child skipped its test instead, returns its output (else "").
+std::string ExpectChildPasses(const std::vector<std::string> &argv, const std::vector<std::string> &env,
                        const std::string &tag);

@@ -1,6 +1,7 @@
 // The stream's latest picture: rows as the stream lays them out, converted
 // into a surface's colours, refused when they do not fit what was sent.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -62,7 +63,11 @@ TEST_P(FrameLayouts, CapturesEveryPixelInTheSurfacesColours)
 
 INSTANTIATE_TEST_SUITE_P(Rows, FrameLayouts,
                          ::testing::Values(Layout{16, ScreenFrame::Order::Bgrx}, Layout{24, ScreenFrame::Order::Bgrx},
-                                           Layout{16, ScreenFrame::Order::Rgbx}, Layout{20, ScreenFrame::Order::Rgbx}));
+                                           Layout{16, ScreenFrame::Order::Rgbx}, Layout{20, ScreenFrame::Order::Rgbx}),
+                         [](const ::testing::TestParamInfo<Layout> &info) {
+                             return (info.param.Order == ScreenFrame::Order::Bgrx ? "Bgrx" : "Rgbx") +
+                                    std::to_string(info.param.Stride);
+                         });
 
 TEST(ScreenFrame, RefusesRowsThatDoNotFitAndKeepsThePictureBefore)
 {

@@ -27,12 +27,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char *InSway = "TARVEL_MAGNIFIER_IN_SWAY";
 constexpr COLOUR Blue = Rgb24(0, 0, 255);  // the desktop's background
 
-struct InnerTest
-{
-    const char *Name;
-};
-
-struct ZoomInSway : ::testing::TestWithParam<InnerTest>
+struct ZoomInSway : ::testing::TestWithParam<std::string>
 {
 };
 
@@ -43,14 +38,17 @@ TEST_P(ZoomInSway, PassesInAHeadlessSwaySession)
     for (const char *tool : {"/usr/bin/sway", "/usr/bin/grim", "/usr/libexec/xdg-desktop-portal-wlr"})
         if (access(tool, X_OK) != 0)
             GTEST_SKIP() << "no " << tool;
-    ExpectChildPasses({std::string(TARVEL_SOURCE_DIR) + "/tests/magnifier/wayland-session.sh", ThisProgram(),
-                       std::string("--gtest_filter=SwayDesktop.") + GetParam().Name},
-                      {"QT_QPA_PLATFORM=wayland", std::string(InSway) + "=1"}, "sway");
+    const std::string skipped = ExpectChildPasses(
+        {std::string(TARVEL_SOURCE_DIR) + "/tests/magnifier/wayland-session.sh", ThisProgram(),
+         std::string("--gtest_filter=SwayDesktop.") + GetParam()},
+        {"QT_QPA_PLATFORM=wayland", std::string(InSway) + "=1"}, "sway");
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, ZoomInSway,
-                         ::testing::Values(InnerTest{"EmbeddedPointer"}, InnerTest{"NoPortal"}),
-                         [](const ::testing::TestParamInfo<InnerTest> &info) { return info.param.Name; });
+                         ::testing::Values("EmbeddedPointer", "NoPortal"),
+                         [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
 
 bool Sway(const std::string &command)
 {
@@ -97,7 +95,19 @@ TEST(SwayDesktop, EmbeddedPointer)
     // wlroots' portal cannot send the pointer's position: the view says so
     // and shows the desktop round the last point known.
     const std::string blue = ColourText(Blue) + " - ";
-    PumpFor([&] { return window.Label->Name().rfind("Rgb:", 0) == 0; }, 30000);
+    PumpFor(
+        [&] {
+            return window.Label->Name().rfind("Rgb:", 0) == 0 ||
+                   window.Label->Name() == PortalScreenSource::NotPermitted;
+        },
+        30000);
+    if (window.Label->Name() == PortalScreenSource::NotPermitted)
+    {
+        // Some portals answer but cannot cast (xdg-desktop-portal-wlr 0.6 on a
+        // desktop without GPU buffers): the page must then say so, no colour.
+        EXPECT_NE(CentreSquare(window.Zoom->Last), Rgb24(255, 0, 255));
+        GTEST_SKIP() << "this desktop's portal refused to cast; the page said so";
+    }
     ASSERT_EQ(window.Label->Name().rfind(blue, 0), 0u) << window.Label->Name();
     EXPECT_NE(window.Label->Name().find("pointer"), std::string::npos);
     int x = 0, y = 0;
