@@ -10,7 +10,9 @@
 namespace
 {
 // X11 programs under a Wayland desktop (XWayland) see only the X11 windows,
-// if anything: once a copy fails there, the portal is asked instead.
+// if anything: once a copy fails there, the portal is asked instead. Each
+// instance serves one thread: the zoom view's copies the portal on the user
+// interface thread; the watcher's, which never copies, keeps reading X11.
 class XWaylandScreenSource : public ScreenSource
 {
 public:

@@ -7,12 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-struct pw_thread_loop;
-struct pw_context;
-struct pw_core;
-struct pw_stream;
-struct spa_hook;
-struct spa_source;
+#include <pipewire/pipewire.h>
 
 class PipeWireProducer
 {
