@@ -3,6 +3,7 @@
 #include "app/AboutText.h"
 #include "magnifier/GZoom.h"
 #include "magnifier/Watcher.h"
+#include "magnifier/WaylandScreen.h"
 
 #include "inspector/FileExaminer.h"
 #include "inspector/GPreview.h"
@@ -106,6 +107,8 @@ GRegion Tarvel::ReadSettings()
         Settings.Get("cx", cx);
         Settings.Get("cy", cy);
         Settings.Get("Zoom", Zoom);
+        // A Wayland desktop's leave to read the screen, kept so it asks once.
+        Settings.Get("ScreenCastToken", WaylandScreen::RestoreToken());
     }
     // Only an edited file holds a zoom below 1; the magnifier divides by it.
     if (Zoom < 1)
@@ -126,6 +129,8 @@ void Tarvel::WriteSettings()
     Settings.Set("cx", pos.x2 - pos.x1);
     Settings.Set("cy", pos.y2 - pos.y1);
     Settings.Set("Zoom", Zoom);
+    if (!WaylandScreen::RestoreToken().empty())
+        Settings.Set("ScreenCastToken", WaylandScreen::RestoreToken());
     ::SaveSettings(SettingsFile, Settings);
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "magnifier/QtScreenSource.h"
 #include "magnifier/ZoomEnlarge.h"
 #include "zul/core/GSurface.h"
 #include "zul/gui/GText.h"
@@ -27,8 +26,9 @@ COLOUR ShownColour(COLOUR raw, int screenBits, int viewBits)
 }
 }  // namespace
 
-GZoom::GZoom() : screen_(std::make_unique<QtScreenSource>())
+GZoom::GZoom()
 {
+    SetScreen(MakeScreenSource());
 }
 
 GZoom::~GZoom() = default;
@@ -36,6 +36,8 @@ GZoom::~GZoom() = default;
 void GZoom::SetScreen(std::unique_ptr<ScreenSource> screen)
 {
     screen_ = std::move(screen);
+    if (screen_)
+        screen_->OnChange([this] { Invalidate(nullptr, false); });
 }
 
 bool GZoom::Pour(GComplexRegion &free)
@@ -63,6 +65,10 @@ void GZoom::OnPaint(GSurface *surface)
     {
         surface->Colour(CBit(surface->GetBits(), ZulColour(7), 24), 0);
         surface->Rectangle(nullptr);
+        // A screen that cannot be read says why; the label's colour is stale.
+        const std::string status = screen_ ? screen_->Status() : std::string();
+        if (ColourLabel && !status.empty())
+            ColourLabel->Name(status.c_str());
     }
 }
 
@@ -128,5 +134,6 @@ void GZoom::ShowColour(COLOUR colour)
     const int r = R24(colour), g = G24(colour), b = B24(colour);
     char text[64];
     std::snprintf(text, sizeof text, "Rgb: %i, %i, %i (%02X, %02X, %02X)", r, g, b, r, g, b);
-    ColourLabel->Name(text);
+    const std::string status = screen_->Status();
+    ColourLabel->Name(status.empty() ? text : (std::string(text) + " - " + status).c_str());
 }

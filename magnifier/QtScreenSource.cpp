@@ -22,16 +22,17 @@ bool HaveScreens()
 }
 
 // Puts a grabbed picture into the surface with its top left at (x, y).
-void CopyImage(const QImage &image, GSurface &into, int x, int y)
+bool CopyImage(const QImage &image, GSurface &into, int x, int y)
 {
     GMemDC rgb;
     if (image.isNull() || !rgb.Create(image.width(), image.height(), 32))
-        return;
+        return false;
     // RGB32 pixels are the 32-bit surface's blue, green, red, alpha bytes.
     const std::size_t bytes = std::size_t(image.width()) * 4;
     for (int row = 0; row < image.height(); row++)
         std::memcpy(rgb[row], image.constScanLine(row), bytes);
     into.Blt(x, y, &rgb);
+    return true;
 }
 }  // namespace
 
@@ -73,7 +74,10 @@ bool QtScreenSource::Capture(GSurface &into, int left, int top)
         // A scaled screen delivers device pixels: keep one per desktop pixel.
         if (image.size() != part.size() && !image.isNull())
             image = image.scaled(part.size());
-        CopyImage(image, into, part.x() - left, part.y() - top);
+        // A platform that lets no program read the screen (Wayland) gives
+        // nothing: no colour must then be read off the unfilled surface.
+        if (!CopyImage(image, into, part.x() - left, part.y() - top))
+            return false;
     }
     return true;
 }

@@ -3,6 +3,10 @@
 // a test can put a screen of its own in place of the real one.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
+
 class GSurface;
 
 class ScreenSource
@@ -20,4 +24,14 @@ public:
     // beyond every screen are left as they are. False when there is no
     // desktop to copy from.
     virtual bool Capture(GSurface &into, int left, int top) = 0;
+    // What the page should say about the screen beside or instead of the
+    // colour; empty when there is nothing to say.
+    virtual std::string Status() { return {}; }
+    // Runs changed on the user interface thread when the status or the
+    // ability to capture changes by itself; replaces an earlier one.
+    virtual void OnChange(std::function<void()> /*changed*/) {}
 };
+
+// The screen of this desktop: read directly on X11, through the desktop's
+// portal on Wayland. Call on the user interface thread.
+std::unique_ptr<ScreenSource> MakeScreenSource();

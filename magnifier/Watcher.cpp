@@ -1,10 +1,9 @@
 #include "magnifier/Watcher.h"
 
-#include "magnifier/QtScreenSource.h"
 #include "zul/gui/GUiThread.h"
 
 Watcher::Watcher(std::function<void()> update, std::unique_ptr<ScreenSource> screen)
-    : update_(std::move(update)), screen_(screen ? std::move(screen) : std::make_unique<QtScreenSource>())
+    : update_(std::move(update)), screen_(screen ? std::move(screen) : MakeScreenSource())
 {
 }
 

@@ -7,10 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <limits.h>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -20,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ChildRun.h"
 #include "FakeScreen.h"
+#include "WatchedZoom.h"
 #include "app/ChildProcess.h"
 #include "app/XvfbServer.h"
 #include "gui/GuiTestApp.h"
@@ -36,13 +35,6 @@ namespace
 using Clock = std::chrono::steady_clock;
 constexpr const char *OnDisplay = "TARVEL_MAGNIFIER_ON_DISPLAY";
 
-std::string ThisProgram()
-{
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return n > 0 ? std::string(path, std::size_t(n)) : std::string();
-}
-
 TEST(ZoomOnXServer, FollowsThePointerOnARealScreen)
 {
     if (std::getenv(OnDisplay))
@@ -51,35 +43,9 @@ TEST(ZoomOnXServer, FollowsThePointerOnARealScreen)
         GTEST_SKIP() << "no Xvfb";
     XvfbServer server(640, 480);
     ASSERT_FALSE(server.Display().empty());
-    const std::string log = std::string(TARVEL_BINARY_DIR) + "/magnifier-x-" + std::to_string(getpid()) + ".log";
-    std::remove(log.c_str());
-    ChildProcess child;
-    ASSERT_TRUE(child.Start({ThisProgram(), "--gtest_filter=ZoomOnDisplay.*"},
-                            {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb", std::string(OnDisplay) + "=1"},
-                            log));
-    const int code = child.Wait(120000);
-    std::ifstream in(log);
-    std::stringstream output;
-    output << in.rdbuf();
-    EXPECT_EQ(code, 0) << output.str();
-    EXPECT_NE(output.str().find("[  PASSED  ] 1 test"), std::string::npos) << output.str();
-    std::remove(log.c_str());
+    ExpectChildPasses({ThisProgram(), "--gtest_filter=ZoomOnDisplay.*"},
+                      {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb", std::string(OnDisplay) + "=1"}, "x");
 }
-
-// A zoom view that keeps what it painted last and counts its paints.
-class WatchedZoom : public GZoom
-{
-public:
-    void OnPaint(GSurface *surface) override
-    {
-        GZoom::OnPaint(surface);
-        Last.Create(surface->X(), surface->Y(), 32);
-        Last.Blt(0, 0, surface);
-        ++Paints;
-    }
-    GMemDC Last;
-    int Paints = 0;
-};
 
 // Where the window of known colours lies: desktop pixel (Left + x, Top + y)
 // shows FakeScreen::Pattern(x, y).
@@ -110,14 +76,6 @@ bool MovePointer(int x, int y)
     return xdotool.Start({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}) && xdotool.Wait(10000) == 0;
 }
 
-std::string ColourText(COLOUR c)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "Rgb: %i, %i, %i (%02X, %02X, %02X)", R24(c), G24(c), B24(c), R24(c), G24(c),
-                  B24(c));
-    return text;
-}
-
 // Pumps events until done() or ms passed.
 template <typename F> void PumpUntil(F done, int ms)
 {
@@ -135,16 +93,10 @@ TEST(ZoomOnDisplay, ShowsAndFollowsThePixelUnderThePointer)
     std::unique_ptr<QLabel> pattern = ShowPattern();
 
     // The magnifier's window, away from the pattern, as page "Screen" holds it.
-    GWindow window;
-    window.SetPos(GRegion(400, 40, 400 + 160, 40 + 160));
-    ASSERT_TRUE(window.Create());
-    auto *label = new GText(100, 4, 4, 500, 20, "Colour:");
-    auto *zoom = new WatchedZoom;
-    zoom->Zoom = 8;
-    zoom->ColourLabel = label;
-    zoom->Attach(&window);
-    label->Attach(&window);
-    window.PourChildren();
+    ZoomWindow window(GRegion(400, 40, 400 + 160, 40 + 160));
+    ASSERT_TRUE(window.Created);
+    GText *label = window.Label;
+    WatchedZoom *zoom = window.Zoom;
     PumpEvents(300);
 
     Watcher watcher([zoom] { zoom->Invalidate(nullptr, false); });

@@ -1,0 +1,196 @@
+#include "magnifier/PipeWireStream.h"
+
+#include <mutex>
+#include <utility>
+#include <unistd.h>
+
+#include <pipewire/pipewire.h>
+#include <spa/buffer/meta.h>
+#include <spa/param/video/format-utils.h>
+#include <spa/pod/builder.h>
+
+namespace
+{
+// Room for the pointer's metadata with a bitmap of up to 256 by 256 pixels:
+// the stream sends it whether or not we draw it.
+constexpr std::uint32_t CursorMetaSize(std::uint32_t side)
+{
+    return sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap) + side * side * 4;
+}
+
+void InitOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { pw_init(nullptr, nullptr); });
+}
+
+const spa_pod *FormatsWanted(spa_pod_builder &b)
+{
+    spa_rectangle size = SPA_RECTANGLE(1280, 1024), least = SPA_RECTANGLE(1, 1), most = SPA_RECTANGLE(16384, 16384);
+    spa_fraction rate = SPA_FRACTION(30, 1), slowest = SPA_FRACTION(0, 1), fastest = SPA_FRACTION(1000, 1);
+    return static_cast<const spa_pod *>(spa_pod_builder_add_object(
+        &b, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),
+        SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
+        SPA_POD_CHOICE_ENUM_Id(5, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
+                               SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA),
+        SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&size, &least, &most), SPA_FORMAT_VIDEO_framerate,
+        SPA_POD_CHOICE_RANGE_Fraction(&rate, &slowest, &fastest)));
+}
+}  // namespace
+
+PipeWireStream::PipeWireStream(std::shared_ptr<ScreenFrame> frame, std::function<void()> firstPicture,
+                               std::function<void()> broken)
+    : frame_(std::move(frame)), firstPicture_(std::move(firstPicture)), broken_(std::move(broken))
+{
+}
+
+PipeWireStream::~PipeWireStream()
+{
+    if (loop_)
+        pw_thread_loop_stop(loop_);
+    if (stream_)
+        pw_stream_destroy(stream_);
+    if (core_)
+        pw_core_disconnect(core_);
+    if (context_)
+        pw_context_destroy(context_);
+    if (loop_)
+        pw_thread_loop_destroy(loop_);
+}
+
+bool PipeWireStream::Start(int fd, std::uint32_t node)
+{
+    InitOnce();
+    if (loop_ || !(loop_ = pw_thread_loop_new("tarvel-screen", nullptr)) ||
+        !(context_ = pw_context_new(pw_thread_loop_get_loop(loop_), nullptr, 0)) ||
+        pw_thread_loop_start(loop_) < 0)
+    {
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    pw_thread_loop_lock(loop_);
+    core_ = fd >= 0 ? pw_context_connect_fd(context_, fd, nullptr, 0) : pw_context_connect(context_, nullptr, 0);
+    if (core_)
+        stream_ = pw_stream_new(core_, "Tarvel magnifier",
+                                pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
+                                                  PW_KEY_MEDIA_ROLE, "Screen", nullptr));
+    bool connected = false;
+    if (stream_)
+    {
+        static const pw_stream_events events = [] {
+            pw_stream_events e{};
+            e.version = PW_VERSION_STREAM_EVENTS;
+            e.state_changed = [](void *self, pw_stream_state old, pw_stream_state state, const char *error) {
+                OnStateChanged(self, old, state, error);
+            };
+            e.param_changed = OnParamChanged;
+            e.process = OnProcess;
+            return e;
+        }();
+        listener_ = std::make_unique<spa_hook>();
+        pw_stream_add_listener(stream_, listener_.get(), &events, this);
+        std::uint8_t buffer[1024];
+        spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
+        const spa_pod *params[] = {FormatsWanted(b)};
+        connected = pw_stream_connect(stream_, PW_DIRECTION_INPUT, node,
+                                      pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), params,
+                                      1) == 0;
+    }
+    pw_thread_loop_unlock(loop_);
+    if (!connected)
+        failed_ = true;
+    return connected;
+}
+
+void PipeWireStream::OnStateChanged(void *self, int old, int state, const char *)
+{
+    auto *me = static_cast<PipeWireStream *>(self);
+    if (state == PW_STREAM_STATE_ERROR || (state == PW_STREAM_STATE_UNCONNECTED && old != state))
+        me->Break();
+}
+
+void PipeWireStream::Break()
+{
+    if (!failed_.exchange(true) && broken_)
+        broken_();
+}
+
+void PipeWireStream::OnParamChanged(void *self, std::uint32_t id, const spa_pod *param)
+{
+    auto *me = static_cast<PipeWireStream *>(self);
+    if (id != SPA_PARAM_Format || !param)
+        return;
+    spa_video_info_raw info{};
+    std::uint32_t type = 0, subtype = 0;
+    if (spa_format_parse(param, &type, &subtype) < 0 || type != SPA_MEDIA_TYPE_video ||
+        subtype != SPA_MEDIA_SUBTYPE_raw || spa_format_video_raw_parse(param, &info) < 0)
+        return;
+    me->format_ = info.format;
+    me->width_ = int(info.size.width);
+    me->height_ = int(info.size.height);
+
+    std::uint8_t buffer[1024];
+    spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
+    const spa_pod *params[3];
+    params[0] = static_cast<const spa_pod *>(spa_pod_builder_add_object(
+        &b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Header),
+        SPA_PARAM_META_size, SPA_POD_Int(sizeof(spa_meta_header))));
+    params[1] = static_cast<const spa_pod *>(spa_pod_builder_add_object(
+        &b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor),
+        SPA_PARAM_META_size,
+        SPA_POD_CHOICE_RANGE_Int(CursorMetaSize(64), CursorMetaSize(1), CursorMetaSize(256))));
+    // Pixels this process can read: memory, not GPU buffers.
+    params[2] = static_cast<const spa_pod *>(spa_pod_builder_add_object(
+        &b, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
+        SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd))));
+    pw_stream_update_params(me->stream_, params, 3);
+}
+
+void PipeWireStream::OnProcess(void *self)
+{
+    auto *me = static_cast<PipeWireStream *>(self);
+    // Only the newest buffer matters; older ones go straight back.
+    pw_buffer *newest = nullptr;
+    while (pw_buffer *b = pw_stream_dequeue_buffer(me->stream_))
+    {
+        if (newest)
+            pw_stream_queue_buffer(me->stream_, newest);
+        newest = b;
+    }
+    if (!newest)
+        return;
+    me->TakePicture(*newest->buffer);
+    pw_stream_queue_buffer(me->stream_, newest);
+}
+
+void PipeWireStream::TakePicture(const spa_buffer &buffer)
+{
+    auto *cursor = static_cast<spa_meta_cursor *>(
+        spa_buffer_find_meta_data(&buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
+    if (cursor && spa_meta_cursor_is_valid(cursor))
+        frame_->StoreCursor(cursor->position.x, cursor->position.y);
+
+    auto *header = static_cast<spa_meta_header *>(
+        spa_buffer_find_meta_data(&buffer, SPA_META_Header, sizeof(spa_meta_header)));
+    if ((header && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED)) || buffer.n_datas < 1)
+        return;
+    const spa_data &data = buffer.datas[0];
+    // A buffer without pixels carries only a pointer move.
+    if (!data.data || !data.chunk || data.chunk->size == 0 || (data.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED) ||
+        data.chunk->offset > data.maxsize)
+        return;
+    ScreenFrame::Order order;
+    if (format_ == SPA_VIDEO_FORMAT_BGRx || format_ == SPA_VIDEO_FORMAT_BGRA)
+        order = ScreenFrame::Order::Bgrx;
+    else if (format_ == SPA_VIDEO_FORMAT_RGBx || format_ == SPA_VIDEO_FORMAT_RGBA)
+        order = ScreenFrame::Order::Rgbx;
+    else
+        return;
+    const std::size_t bytes = std::min<std::size_t>(data.chunk->size, data.maxsize - data.chunk->offset);
+    const int stride = data.chunk->stride > 0 ? data.chunk->stride : width_ * 4;
+    if (frame_->Store(static_cast<const std::uint8_t *>(data.data) + data.chunk->offset, bytes, width_, height_,
+                      stride, order) &&
+        !std::exchange(havePicture_, true) && firstPicture_)
+        firstPicture_();
+}

@@ -1,0 +1,86 @@
+#include "magnifier/WaylandScreen.h"
+
+#include "magnifier/PipeWireStream.h"
+#include "magnifier/PortalScreenCast.h"
+
+WaylandScreen::WaylandScreen(QDBusConnection bus) : portal_(std::make_unique<PortalScreenCast>(std::move(bus)))
+{
+    portal_->Ask(
+        RestoreToken(),
+        [this](PortalScreenCast::Grant grant) {
+            if (!grant.RestoreToken.empty())
+                RestoreToken() = grant.RestoreToken;
+            Granted(grant.Fd, grant.Node, grant.CursorMode != PortalScreenCast::CursorMetadata);
+        },
+        [this] {
+            state_ = State::Refused;
+            Changed();
+        });
+}
+
+WaylandScreen::~WaylandScreen()
+{
+    // The stream's thread stops before anything it posts to goes.
+    stream_.reset();
+}
+
+std::shared_ptr<WaylandScreen> WaylandScreen::Shared()
+{
+    static std::weak_ptr<WaylandScreen> shared;
+    std::shared_ptr<WaylandScreen> screen = shared.lock();
+    if (!screen)
+    {
+        screen = std::make_shared<WaylandScreen>(QDBusConnection::sessionBus());
+        shared = screen;
+    }
+    return screen;
+}
+
+std::string &WaylandScreen::RestoreToken()
+{
+    static std::string token;
+    return token;
+}
+
+WaylandScreen::State WaylandScreen::Now() const
+{
+    return state_;
+}
+
+int WaylandScreen::Listen(std::function<void()> changed)
+{
+    listeners_[++nextListener_] = std::move(changed);
+    return nextListener_;
+}
+
+void WaylandScreen::Forget(int id)
+{
+    listeners_.erase(id);
+}
+
+void WaylandScreen::Granted(int fd, std::uint32_t node, bool embedded)
+{
+    embedded_ = embedded;
+    // Called on the stream's thread: handed over without waiting.
+    auto post = [this](bool broken) {
+        QMetaObject::invokeMethod(
+            &context_,
+            [this, broken] {
+                if (broken)
+                    state_ = State::Ended;
+                Changed();
+            },
+            Qt::QueuedConnection);
+    };
+    stream_ = std::make_unique<PipeWireStream>(frame_, [post] { post(false); }, [post] { post(true); });
+    state_ = stream_->Start(fd, node) ? State::Streaming : State::Ended;
+    Changed();
+}
+
+void WaylandScreen::Changed()
+{
+    // A listener may forget itself while it runs.
+    std::map<int, std::function<void()>> listeners = listeners_;
+    for (auto &[id, changed] : listeners)
+        changed();
+}
