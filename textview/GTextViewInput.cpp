@@ -21,7 +21,7 @@ void GTextView::OnTextInput(const GTextInput &in)
         const std::string bytes = UnicodeToText(in.Commit);
         const int from = std::clamp(CaretPos + in.ReplaceFrom, 0, Length);
         const int len = std::clamp(in.ReplaceLength, 0, Length - from);
-        if (ReplaceAt(from, len, bytes.data(), int(bytes.size())))
+        if ((len > 0 || !bytes.empty()) && ReplaceAt(from, len, bytes.data(), int(bytes.size())))
             MoveCaret(from + int(bytes.size()), false, true);
     }
     else

@@ -119,6 +119,7 @@ TEST_F(InputMethodTest, ACommitMayReplaceTextRoundTheCaret)
     } cases[] = {
         {-2, 2, "xZcd", 2},   // the two bytes before the caret
         {0, 1, "xabZd", 4},   // the byte after it
+        {-2, 0, "xZabcd", 2}, // nothing taken out: put in before the caret
         {-9, 2, "Zbcd", 1},   // clamped to the text
         {1, 9, "xabcZ", 5},
     };
