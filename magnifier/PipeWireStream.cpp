@@ -180,17 +180,19 @@ void PipeWireStream::TakePicture(const spa_buffer &buffer)
     if (!data.data || !data.chunk || data.chunk->size == 0 || (data.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED) ||
         data.chunk->offset > data.maxsize)
         return;
+    const std::uint32_t format = format_;
+    const int width = width_, height = height_;
     ScreenFrame::Order order;
-    if (format_ == SPA_VIDEO_FORMAT_BGRx || format_ == SPA_VIDEO_FORMAT_BGRA)
+    if (format == SPA_VIDEO_FORMAT_BGRx || format == SPA_VIDEO_FORMAT_BGRA)
         order = ScreenFrame::Order::Bgrx;
-    else if (format_ == SPA_VIDEO_FORMAT_RGBx || format_ == SPA_VIDEO_FORMAT_RGBA)
+    else if (format == SPA_VIDEO_FORMAT_RGBx || format == SPA_VIDEO_FORMAT_RGBA)
         order = ScreenFrame::Order::Rgbx;
     else
         return;
     const std::size_t bytes = std::min<std::size_t>(data.chunk->size, data.maxsize - data.chunk->offset);
-    const int stride = data.chunk->stride > 0 ? data.chunk->stride : width_ * 4;
-    if (frame_->Store(static_cast<const std::uint8_t *>(data.data) + data.chunk->offset, bytes, width_, height_,
+    const int stride = data.chunk->stride > 0 ? data.chunk->stride : width * 4;
+    if (frame_->Store(static_cast<const std::uint8_t *>(data.data) + data.chunk->offset, bytes, width, height,
                       stride, order) &&
-        !std::exchange(havePicture_, true) && firstPicture_)
+        !havePicture_.exchange(true) && firstPicture_)
         firstPicture_();
 }

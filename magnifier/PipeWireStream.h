@@ -50,8 +50,8 @@ private:
     pw_core *core_ = nullptr;
     pw_stream *stream_ = nullptr;
     std::unique_ptr<spa_hook> listener_;
-    // Written and read on the stream's thread only.
-    std::uint32_t format_ = 0;
-    int width_ = 0, height_ = 0;
-    bool havePicture_ = false;
+    // PipeWire may negotiate on its loop's thread and process on another.
+    std::atomic<std::uint32_t> format_{0};
+    std::atomic<int> width_{0}, height_{0};
+    std::atomic<bool> havePicture_{false};
 };

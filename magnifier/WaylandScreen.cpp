@@ -20,7 +20,7 @@ WaylandScreen::WaylandScreen(QDBusConnection bus) : portal_(std::make_unique<Por
 
 WaylandScreen::~WaylandScreen()
 {
-    // The stream's thread stops before anything it posts to goes.
+    // The stream's thread stops before the flags it raises go.
     stream_.reset();
 }
 
@@ -61,19 +61,22 @@ void WaylandScreen::Forget(int id)
 void WaylandScreen::Granted(int fd, std::uint32_t node, bool embedded)
 {
     embedded_ = embedded;
-    // Called on the stream's thread: handed over without waiting.
-    auto post = [this](bool broken) {
-        QMetaObject::invokeMethod(
-            &context_,
-            [this, broken] {
-                if (broken)
-                    state_ = State::Ended;
-                Changed();
-            },
-            Qt::QueuedConnection);
-    };
-    stream_ = std::make_unique<PipeWireStream>(frame_, [post] { post(false); }, [post] { post(true); });
+    // The stream's thread only raises flags; the user interface thread looks
+    // at them as often as the watcher reads the pointer.
+    stream_ = std::make_unique<PipeWireStream>(frame_, [this] { pictureCame_ = true; }, [this] { broke_ = true; });
     state_ = stream_->Start(fd, node) ? State::Streaming : State::Ended;
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+        if (broke_.exchange(false))
+        {
+            state_ = State::Ended;
+            poll_.stop();
+            Changed();
+        }
+        else if (pictureCame_.exchange(false))
+            Changed();
+    });
+    if (state_ == State::Streaming)
+        poll_.start(PollMs);
     Changed();
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include <QDBusConnection>
-#include <QObject>
+#include <QTimer>
 
 #include "magnifier/ScreenFrame.h"
 
@@ -49,8 +49,11 @@ private:
     void Granted(int fd, std::uint32_t node, bool embedded);
     void Changed();
 
-    QObject context_;  // first made, last gone: posts from the stream die with it
+    static constexpr int PollMs = 100;
+
     std::atomic<State> state_{State::Asking};
+    std::atomic<bool> pictureCame_{false}, broke_{false};  // raised by the stream's thread
+    QTimer poll_;
     std::atomic<bool> embedded_{false};
     std::shared_ptr<ScreenFrame> frame_ = std::make_shared<ScreenFrame>();
     std::map<int, std::function<void()>> listeners_;

@@ -35,6 +35,10 @@ TEST_P(ZoomInSway, PassesInAHeadlessSwaySession)
 {
     if (std::getenv(InSway))
         GTEST_SKIP() << "already in the sway session";
+#ifdef __SANITIZE_THREAD__
+    // libwayland-client and the EGL loader lock in ways ThreadSanitizer cannot follow.
+    GTEST_SKIP() << "the Wayland client libraries are not instrumented";
+#endif
     for (const char *tool : {"/usr/bin/sway", "/usr/bin/grim", "/usr/libexec/xdg-desktop-portal-wlr"})
         if (access(tool, X_OK) != 0)
             GTEST_SKIP() << "no " << tool;
