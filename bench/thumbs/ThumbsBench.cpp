@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -189,6 +190,15 @@ void MakeLinks(const fs::path &folder, int count, int variants, const std::funct
         std::fclose(done);
 }
 
+// Processor time of the whole process, every thread: on a busy machine the
+// wall time says more about the other programs.
+double CpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // Resident memory at its peak since the last reset, in KB.
 long PeakKb()
 {
@@ -220,7 +230,7 @@ double ShowScreen(GThumbView &view, GMemDC &screen)
         view.OnPaint(&screen);
         {
             std::lock_guard lock(view.Share()->Lock);
-            bool all = !view.Thumbs.empty();
+            bool all = view.FirstVisible >= 0;
             for (std::size_t i = std::size_t(std::max(view.FirstVisible, 0)); all && i < view.Thumbs.size(); ++i) {
                 const GThumb &thumb = *view.Thumbs[i];
                 if (!thumb.Cell.Valid())
@@ -248,9 +258,11 @@ void Scroll(const fs::path &folder)
     ResetPeak();
     const long before = RssKb();
     const auto start = Clock::now();
+    const double cpuStart = CpuSeconds();
     view.OpenFolder(folder.c_str());
     ShowScreen(view, screen);
     const double first = std::chrono::duration<double>(Clock::now() - start).count();
+    const double firstCpu = CpuSeconds() - cpuStart;
     GScrollBar *bar = view.GetVScroll();
     int low = 0, high = 0;
     bar->GetLimits(low, high);
@@ -262,9 +274,9 @@ void Scroll(const fs::path &folder)
         highest = std::max(highest, RssKb());
     }
     const double total = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("100,000 images: %zu cells, first screen %.3f s (target < 1 s); %zu screens top to bottom in %.1f s: "
-                "median %.1f ms, slowest %.1f ms a screen\n",
-                view.Thumbs.size(), first, screens.size(), total, Median(screens) * 1000,
+    std::printf("100,000 images: %zu cells, first screen %.3f s (%.3f s of processor time, all threads; target < 1 s); "
+                "%zu screens top to bottom in %.1f s: median %.1f ms, slowest %.1f ms a screen\n",
+                view.Thumbs.size(), first, firstCpu, screens.size(), total, Median(screens) * 1000,
                 *std::max_element(screens.begin(), screens.end()) * 1000);
     std::printf("  resident before %.0f MB, peak %.0f MB (sampled %.0f MB): %.0f MB over, budget %lld MB + 100 MB; "
                 "strips now %.0f MB\n",
@@ -295,6 +307,7 @@ void TwiceOpened(GThumbView &view, const fs::path &folder, const fs::path &cache
 
 int main(int argc, char **argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const fs::path folder = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "tarvel_bench_thumbs";
     // No display is needed: the view is never shown.
