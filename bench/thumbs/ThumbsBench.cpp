@@ -7,8 +7,11 @@
 // images scrolled through from top to bottom: first screen, time per screen
 // and peak resident memory against the memory budget.
 //
-// Usage: bench_thumbs [rounds] [folder]; the files are made on the first run
-// in folder (default: a folder under the temporary folder) and kept. The
+// Usage: bench_thumbs [rounds] [folder] [stride]; the files are made on the
+// first run in folder (default: a folder under the temporary folder) and
+// kept. Rounds 0 leaves out the openings of photos; the scrolling moves on by
+// stride screens at a time (1: every screen, as scrolling slowly; more: a
+// fast scroll that passes screens over). The
 // thumbnail cache is the folder's own (XDG_CACHE_HOME), emptied before each
 // first opening.
 #include <sys/resource.h>
@@ -247,7 +250,7 @@ double ShowScreen(GThumbView &view, GMemDC &screen)
 // A folder of 100,000 small images scrolled through screen by screen, as
 // the window shows it (800 x 600): the first screen's time, the time per
 // screen and the peak resident memory against the budget.
-void Scroll(const fs::path &folder)
+void Scroll(const fs::path &folder, int stride)
 {
     constexpr int Count = 100000;
     MakeLinks(folder, Count, 16, [](const fs::path &path, int v) { Write(Photo(160, 120, unsigned(v)).get(), path); });
@@ -268,15 +271,15 @@ void Scroll(const fs::path &folder)
     bar->GetLimits(low, high);
     std::vector<double> screens;
     long highest = RssKb();
-    for (int at = 0; at <= high; at += view.Y()) {
+    for (int at = 0; at <= high; at += view.Y() * stride) {
         bar->Value(at);
         screens.push_back(ShowScreen(view, screen));
         highest = std::max(highest, RssKb());
     }
     const double total = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("100,000 images: %zu cells, first screen %.3f s (%.3f s of processor time, all threads; target < 1 s); "
+    std::printf("100,000 images, every %d screens: %zu cells, first screen %.3f s (%.3f s of processor time, all threads; target < 1 s); "
                 "%zu screens top to bottom in %.1f s: median %.1f ms, slowest %.1f ms a screen\n",
-                view.Thumbs.size(), first, firstCpu, screens.size(), total, Median(screens) * 1000,
+                stride, view.Thumbs.size(), first, firstCpu, screens.size(), total, Median(screens) * 1000,
                 *std::max_element(screens.begin(), screens.end()) * 1000);
     std::printf("  resident before %.0f MB, peak %.0f MB (sampled %.0f MB): %.0f MB over, budget %lld MB + 100 MB; "
                 "strips now %.0f MB\n",
@@ -308,7 +311,7 @@ void TwiceOpened(GThumbView &view, const fs::path &folder, const fs::path &cache
 int main(int argc, char **argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int rounds = argc > 1 ? std::max(0, std::atoi(argv[1])) : 3;
     const fs::path folder = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "tarvel_bench_thumbs";
     // No display is needed: the view is never shown.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -317,7 +320,9 @@ int main(int argc, char **argv)
     GApp app(argc, argv);
     fs::remove_all(cache);
     // First, while the process is small: its peak is the scrolling's.
-    Scroll(folder / "many");
+    Scroll(folder / "many", argc > 3 ? std::max(1, std::atoi(argv[3])) : 1);
+    if (rounds == 0)
+        return 0;
     MakeFolder(folder / "photos");
     GThumbView view(nullptr);
 
