@@ -1,6 +1,8 @@
 #include "thumbs/ThumbCache.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -18,7 +20,6 @@
 #include "zul/core/FileAccess.h"
 #include "zul/core/FileDevice.h"
 #include "zul/core/GSurface.h"
-#include "zul/core/UserFile.h"
 #include "zul/core/ZulString.h"
 
 namespace {
@@ -128,14 +129,19 @@ bool WriteEntry(const std::string &root, const std::string &folder, const std::s
             return false;
     }
     UniqueFd target(OpenFolder(path));
-    if (!target)
+    std::string temporary;
+    UniqueFd fd(target ? CreatePrivateAt(target.Get(), temporary) : -1);
+    if (!fd)
         return false;
-    const auto write = [&picture, &text](int fd) {
-        GdcPng png;
-        png.Text = std::move(text);
-        return png.OpenDescriptor(fd, O_WRITE) && png.WriteSurface(&picture) && png.Close();
-    };
-    return WriteUserFileAt(target.Get(), name, write) == 0;
+    // Not flushed to disk, unlike a user's file: an entry cut by a crash
+    // reads as damaged, which is as good as missing.
+    GdcPng png;
+    png.Text = std::move(text);
+    const bool written = png.OpenDescriptor(fd.Get(), O_WRITE) && png.WriteSurface(&picture) && png.Close();
+    if (written && ::renameat(target.Get(), temporary.c_str(), target.Get(), name.c_str()) == 0)
+        return true;
+    ::unlinkat(target.Get(), temporary.c_str(), 0);
+    return false;
 }
 
 std::vector<std::pair<std::string, std::string>> FileKeys(const std::string &uri, const struct stat &info)

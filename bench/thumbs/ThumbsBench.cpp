@@ -7,8 +7,11 @@
 // images scrolled through from top to bottom: first screen, time per screen
 // and peak resident memory against the memory budget.
 //
-// Usage: bench_thumbs [rounds] [folder]; the files are made on the first run
-// in folder (default: a folder under the temporary folder) and kept. The
+// Usage: bench_thumbs [rounds] [folder] [stride]; the files are made on the
+// first run in folder (default: a folder under the temporary folder) and
+// kept. Rounds 0 leaves out the openings of photos; the scrolling moves on by
+// stride screens at a time (1: every screen, as scrolling slowly; more: a
+// fast scroll that passes screens over). The
 // thumbnail cache is the folder's own (XDG_CACHE_HOME), emptied before each
 // first opening.
 #include <sys/resource.h>
@@ -20,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -189,6 +193,15 @@ void MakeLinks(const fs::path &folder, int count, int variants, const std::funct
         std::fclose(done);
 }
 
+// Processor time of the whole process, every thread: on a busy machine the
+// wall time says more about the other programs.
+double CpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // Resident memory at its peak since the last reset, in KB.
 long PeakKb()
 {
@@ -220,7 +233,7 @@ double ShowScreen(GThumbView &view, GMemDC &screen)
         view.OnPaint(&screen);
         {
             std::lock_guard lock(view.Share()->Lock);
-            bool all = !view.Thumbs.empty();
+            bool all = view.FirstVisible >= 0;
             for (std::size_t i = std::size_t(std::max(view.FirstVisible, 0)); all && i < view.Thumbs.size(); ++i) {
                 const GThumb &thumb = *view.Thumbs[i];
                 if (!thumb.Cell.Valid())
@@ -237,7 +250,7 @@ double ShowScreen(GThumbView &view, GMemDC &screen)
 // A folder of 100,000 small images scrolled through screen by screen, as
 // the window shows it (800 x 600): the first screen's time, the time per
 // screen and the peak resident memory against the budget.
-void Scroll(const fs::path &folder)
+void Scroll(const fs::path &folder, int stride)
 {
     constexpr int Count = 100000;
     MakeLinks(folder, Count, 16, [](const fs::path &path, int v) { Write(Photo(160, 120, unsigned(v)).get(), path); });
@@ -248,23 +261,25 @@ void Scroll(const fs::path &folder)
     ResetPeak();
     const long before = RssKb();
     const auto start = Clock::now();
+    const double cpuStart = CpuSeconds();
     view.OpenFolder(folder.c_str());
     ShowScreen(view, screen);
     const double first = std::chrono::duration<double>(Clock::now() - start).count();
+    const double firstCpu = CpuSeconds() - cpuStart;
     GScrollBar *bar = view.GetVScroll();
     int low = 0, high = 0;
     bar->GetLimits(low, high);
     std::vector<double> screens;
     long highest = RssKb();
-    for (int at = 0; at <= high; at += view.Y()) {
+    for (int at = 0; at <= high; at += view.Y() * stride) {
         bar->Value(at);
         screens.push_back(ShowScreen(view, screen));
         highest = std::max(highest, RssKb());
     }
     const double total = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("100,000 images: %zu cells, first screen %.3f s (target < 1 s); %zu screens top to bottom in %.1f s: "
-                "median %.1f ms, slowest %.1f ms a screen\n",
-                view.Thumbs.size(), first, screens.size(), total, Median(screens) * 1000,
+    std::printf("100,000 images, every %d screens: %zu cells, first screen %.3f s (%.3f s of processor time, all threads; target < 1 s); "
+                "%zu screens top to bottom in %.1f s: median %.1f ms, slowest %.1f ms a screen\n",
+                stride, view.Thumbs.size(), first, firstCpu, screens.size(), total, Median(screens) * 1000,
                 *std::max_element(screens.begin(), screens.end()) * 1000);
     std::printf("  resident before %.0f MB, peak %.0f MB (sampled %.0f MB): %.0f MB over, budget %lld MB + 100 MB; "
                 "strips now %.0f MB\n",
@@ -295,7 +310,8 @@ void TwiceOpened(GThumbView &view, const fs::path &folder, const fs::path &cache
 
 int main(int argc, char **argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
+    const int rounds = argc > 1 ? std::max(0, std::atoi(argv[1])) : 3;
     const fs::path folder = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "tarvel_bench_thumbs";
     // No display is needed: the view is never shown.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -304,7 +320,9 @@ int main(int argc, char **argv)
     GApp app(argc, argv);
     fs::remove_all(cache);
     // First, while the process is small: its peak is the scrolling's.
-    Scroll(folder / "many");
+    Scroll(folder / "many", argc > 3 ? std::max(1, std::atoi(argv[3])) : 1);
+    if (rounds == 0)
+        return 0;
     MakeFolder(folder / "photos");
     GThumbView view(nullptr);
 
