@@ -64,7 +64,8 @@ bool GifLzw::Refill()
         blockLeft_ -= read;
         inputEnded_ = read != take;
     }
-    std::fill(chunk_.begin() + std::ptrdiff_t(keep + got), chunk_.end(), 0);
+    // Only the padding is cleared: no code is read past it.
+    std::fill_n(chunk_.begin() + std::ptrdiff_t(keep + got), ChunkPadding, 0);
     chunkBits_ = std::int64_t(keep + got) * 8;
     return got > 0;
 }
