@@ -13,7 +13,6 @@
 #include "zul/gui/GApp.h"
 #include "zul/gui/GCombo.h"
 #include "zul/gui/GEdit.h"
-#include "zul/gui/GList.h"
 #include "zul/gui/GMenu.h"
 #include "zul/gui/GMenuItem.h"
 #include "zul/gui/GSplitter.h"
@@ -76,8 +75,7 @@ Tarvel::~Tarvel()
     }
     // A running examination must not show its result in panes that are going.
     Examiner.reset();
-    // A search still running writes into the result list, which goes with the window.
-    GSearchThread::Stop(std::move(SearchWorker));
+    Search.reset();
     Replace.reset();
     SetPulse(-1);
     WriteSettings();
@@ -184,7 +182,8 @@ void Tarvel::BuildPages()
     Tabs = new GTabView(IDC_TABS);
     BuildScreenPage();
     BuildViewPage();
-    BuildSearchPage();
+    Search = std::make_unique<SearchController>(this, Settings);
+    Search->Build(Tabs);
     Replace = std::make_unique<ReplaceController>(this);
     Replace->Build(Tabs);
     BuildThumbsPage();
@@ -217,22 +216,6 @@ void Tarvel::BuildViewPage()
     Preview = new GPreview;
     Splitter->SetViewB(Preview, true);
     ViewPage->Append(Splitter);
-}
-
-void Tarvel::BuildSearchPage()
-{
-    SearchPage = Tabs->Append("File Search", -1);
-    if (!SearchPage || !SearchPage->AppendDialogFromResource(IDD_FILE_SEARCH))
-        return;
-    SearchStatus = SearchPage->FindControl(IDC_SEARCH_STATUS);
-    if (GView *stop = SearchPage->FindControl(IDC_SEARCH_STOP))
-        stop->Enabled(false);  // until a search runs
-    SearchResults = dynamic_cast<GList *>(SearchPage->FindControl(IDC_SEARCH_RESULTS));
-    if (SearchResults) {
-        SearchResults->AddColumn("Name", 100, -1);
-        SearchResults->AddColumn("Dir", 150, -1);
-        SearchResults->AddColumn("Size", 50, -1);
-    }
 }
 
 void Tarvel::BuildThumbsPage()
@@ -320,15 +303,6 @@ int Tarvel::OnNotify(GView *ctrl, int flags)
         if (flags == GTabView::PAGE_CHANGED)
             OnPosChange();
         break;
-    case IDC_SEARCH_START:
-        StartSearch();
-        break;
-    case IDC_SEARCH_STOP:
-        StopSearch();
-        break;
-    case IDC_SEARCH_SKIP:
-        SkipSearch();
-        break;
     case IDC_RESIZE_FILE:
         if (flags == GEdit::TEXT_CHANGED)
             ShowNamedFile();
@@ -343,6 +317,8 @@ int Tarvel::OnNotify(GView *ctrl, int flags)
         SetFileSize();
         break;
     default:
+        if (Search && Search->OnNotify(ctrl, flags))
+            break;
         if (Replace)
             Replace->OnNotify(ctrl, flags);
         break;
@@ -352,7 +328,7 @@ int Tarvel::OnNotify(GView *ctrl, int flags)
 
 GMessage::Result Tarvel::OnEvent(GMessage *msg)
 {
-    if (msg && msg->Msg() == M_SEARCH_STATUS && SearchStatus && msg->B())
-        SearchStatus->Name(reinterpret_cast<const char *>(msg->B()));
+    if (msg && msg->Msg() == M_SEARCH_STATUS && Search && msg->B())
+        Search->ShowStatus(reinterpret_cast<const char *>(msg->B()));
     return GWindow::OnEvent(msg);
 }

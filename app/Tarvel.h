@@ -3,9 +3,8 @@
 #pragma once
 
 #include "app/ReplaceController.h"
+#include "app/SearchController.h"
 #include "app/SettingsFile.h"
-
-#include "search/GSearchThread.h"
 
 #include "zul/core/ObjProperties.h"
 #include "zul/gui/GWindow.h"
@@ -16,7 +15,6 @@
 #include <vector>
 
 class FileExaminer;
-class GList;
 class GMenu;
 class GMenuItem;
 class GPreview;
@@ -86,10 +84,7 @@ public:
     GTextView *TextView = nullptr;  // the text pane, control 102
     GPreview *Preview = nullptr;    // the image pane
     std::unique_ptr<FileExaminer> Examiner;  // reads dropped files into the two panes
-    GTabPage *SearchPage = nullptr;
-    GList *SearchResults = nullptr;
-    std::unique_ptr<GSearchThread> SearchWorker;  // the file search, from Search until Stop
-    GView *SearchStatus = nullptr;
+    std::unique_ptr<SearchController> Search;  // page "File Search"
     std::unique_ptr<ReplaceController> Replace;  // page "Text Search/Replace"
     GTabPage *ThumbsPage = nullptr;
     GThumbView *ThumbView = nullptr;  // the thumbnail view
@@ -118,7 +113,6 @@ private:
     void BuildPages();
     void BuildScreenPage();
     void BuildViewPage();
-    void BuildSearchPage();
     void BuildThumbsPage();
     void BuildResizePage();
     void SelectStoredPage();
@@ -129,12 +123,6 @@ private:
     bool ToggleSwitch(GMenuItem *item, const char *key);
     void ChooseZoom(int index);  // index into ZoomItems
 
-    // Page "File Search" (TarvelSearch.cpp).
-    void StartSearch();
-    void StopSearch();
-    void SkipSearch();
-    // The servers named under SearchServersKey, for networks without a browse service.
-    std::vector<std::string> SearchServers() const;
     // Page "Resize" (TarvelResize.cpp).
     void ChooseResizeFile();
     // FileLength read again from the path in the file field (-1 for no file).
@@ -145,7 +133,3 @@ private:
     void ShowFileLength();
     void SetFileSize();
 };
-
-// Settings key of the servers that the share search always visits: smb://host
-// or smb://host:port, separated by spaces or line ends.
-inline constexpr char SearchServersKey[] = "SearchServers";

@@ -92,7 +92,7 @@ TEST_F(TarvelTest, SixPagesWithTheirControlsAndStartingValues)
         EXPECT_EQ(tabs->TabAt(i)->Name(), names[i]);
     EXPECT_EQ(window->ScreenPage, tabs->TabAt(0));
     EXPECT_EQ(window->ViewPage, tabs->TabAt(1));
-    EXPECT_EQ(window->SearchPage, tabs->TabAt(2));
+    EXPECT_EQ(window->Search->Page, tabs->TabAt(2));
     EXPECT_EQ(window->Replace->Page, tabs->TabAt(3));
     EXPECT_EQ(window->ThumbsPage, tabs->TabAt(4));
 
@@ -116,10 +116,10 @@ TEST_F(TarvelTest, SixPagesWithTheirControlsAndStartingValues)
         for (int id : p.ids)
             EXPECT_NE(tabs->TabAt(p.page)->FindControl(id), nullptr) << "page " << p.page << " control " << id;
 
-    ASSERT_NE(window->SearchResults, nullptr);
-    EXPECT_EQ(window->SearchResults, window->SearchPage->FindControl(8));
-    EXPECT_EQ(window->SearchResults->GetColumns(), 3);
-    EXPECT_EQ(window->SearchStatus, window->SearchPage->FindControl(11));
+    ASSERT_NE(window->Search->Results, nullptr);
+    EXPECT_EQ(window->Search->Results, window->Search->Page->FindControl(8));
+    EXPECT_EQ(window->Search->Results->GetColumns(), 3);
+    EXPECT_EQ(window->Search->Status, window->Search->Page->FindControl(11));
 
     EXPECT_EQ(window->GetCtrlValue(25), 1);
     EXPECT_EQ(window->GetCtrlValue(26), 1);
@@ -269,11 +269,11 @@ TEST_F(TarvelTest, SizesThatWouldOverflowTheRectangleGiveTheDefaultRectangle)
 TEST_F(TarvelTest, SearchStatusMessageSetsTheStatusText)
 {
     Tarvel *window = Open();
-    ASSERT_NE(window->SearchStatus, nullptr);
+    ASSERT_NE(window->Search->Status, nullptr);
     window->SendEvent(GMessage(M_SEARCH_STATUS, 0, "Searching /usr/share..."));
-    EXPECT_EQ(window->SearchStatus->Name(), "Searching /usr/share...");
+    EXPECT_EQ(window->Search->Status->Name(), "Searching /usr/share...");
     window->SendEvent(GMessage(M_SEARCH_STATUS, 0, 0));  // no text: nothing changes
-    EXPECT_EQ(window->SearchStatus->Name(), "Searching /usr/share...");
+    EXPECT_EQ(window->Search->Status->Name(), "Searching /usr/share...");
 }
 
 }  // namespace
