@@ -11,8 +11,6 @@
 
 #include "zul/core/GThread.h"
 #include "zul/gui/GApp.h"
-#include "zul/gui/GCombo.h"
-#include "zul/gui/GEdit.h"
 #include "zul/gui/GMenu.h"
 #include "zul/gui/GMenuItem.h"
 #include "zul/gui/GSplitter.h"
@@ -187,7 +185,8 @@ void Tarvel::BuildPages()
     Replace = std::make_unique<ReplaceController>(this);
     Replace->Build(Tabs);
     BuildThumbsPage();
-    BuildResizePage();
+    Resize = std::make_unique<ResizeController>(this);
+    Resize->Build(Tabs);
     Tabs->Attach(this);
 }
 
@@ -225,17 +224,6 @@ void Tarvel::BuildThumbsPage()
         return;
     ThumbView = new GThumbView(&Settings);
     ThumbsPage->Append(ThumbView);
-}
-
-void Tarvel::BuildResizePage()
-{
-    GTabPage *page = Tabs->Append("Resize", -1);
-    if (!page || !page->AppendDialogFromResource(IDD_RESIZE))
-        return;
-    if (auto *units = dynamic_cast<GCombo *>(page->FindControl(IDC_RESIZE_UNIT))) {
-        for (const char *unit : {"bytes", "KB", "MB", "GB"})
-            units->Insert(unit, -1);
-    }
 }
 
 void Tarvel::SelectStoredPage()
@@ -303,24 +291,13 @@ int Tarvel::OnNotify(GView *ctrl, int flags)
         if (flags == GTabView::PAGE_CHANGED)
             OnPosChange();
         break;
-    case IDC_RESIZE_FILE:
-        if (flags == GEdit::TEXT_CHANGED)
-            ShowNamedFile();
-        break;
-    case IDC_RESIZE_BROWSE:
-        ChooseResizeFile();
-        break;
-    case IDC_RESIZE_UNIT:
-        ShowFileLength();
-        break;
-    case IDC_RESIZE_SET:
-        SetFileSize();
-        break;
     default:
         if (Search && Search->OnNotify(ctrl, flags))
             break;
-        if (Replace)
-            Replace->OnNotify(ctrl, flags);
+        if (Replace && Replace->OnNotify(ctrl, flags))
+            break;
+        if (Resize)
+            Resize->OnNotify(ctrl, flags);
         break;
     }
     return 0;

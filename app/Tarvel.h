@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/ReplaceController.h"
+#include "app/ResizeController.h"
 #include "app/SearchController.h"
 #include "app/SettingsFile.h"
 
@@ -70,7 +71,6 @@ public:
     ObjProperties Settings;
     int Zoom = DefaultZoom;
     int ZoomIndex = -1;   // index of the checked zoom item, -1 for none
-    std::int64_t FileLength = -1;  // length of the file named on page "Resize", -1 for none
     GMenuItem *GridItem = nullptr;
     GMenuItem *OnTopItem = nullptr;
     GMenuItem *UpdateItem = nullptr;
@@ -86,6 +86,7 @@ public:
     std::unique_ptr<FileExaminer> Examiner;  // reads dropped files into the two panes
     std::unique_ptr<SearchController> Search;  // page "File Search"
     std::unique_ptr<ReplaceController> Replace;  // page "Text Search/Replace"
+    std::unique_ptr<ResizeController> Resize;  // page "Resize"
     GTabPage *ThumbsPage = nullptr;
     GThumbView *ThumbView = nullptr;  // the thumbnail view
     std::unique_ptr<GThread> PointerWatcher;  // follows the pointer
@@ -114,7 +115,6 @@ private:
     void BuildScreenPage();
     void BuildViewPage();
     void BuildThumbsPage();
-    void BuildResizePage();
     void SelectStoredPage();
     void WriteSettings();
     // True when key is stored; on is then its value.
@@ -123,13 +123,4 @@ private:
     bool ToggleSwitch(GMenuItem *item, const char *key);
     void ChooseZoom(int index);  // index into ZoomItems
 
-    // Page "Resize" (TarvelResize.cpp).
-    void ChooseResizeFile();
-    // FileLength read again from the path in the file field (-1 for no file).
-    std::int64_t ReadFileLength();
-    // The named file's length in its largest unit; nothing for no file.
-    void ShowNamedFile();
-    // The named file's length in the chosen unit.
-    void ShowFileLength();
-    void SetFileSize();
 };

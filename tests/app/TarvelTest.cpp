@@ -52,7 +52,7 @@ TEST_F(TarvelTest, FirstStartWithoutSettingsFileUsesTheDefaults)
     EXPECT_FALSE(window->GetAlwaysOnTop());
     ASSERT_NE(window->Tabs, nullptr);
     EXPECT_EQ(window->Tabs->Value(), 0);
-    EXPECT_EQ(window->FileLength, -1);
+    EXPECT_EQ(window->Resize->FileLength, -1);
 
     Close();
     // Switches are stored only once changed.
