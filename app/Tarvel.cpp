@@ -4,16 +4,11 @@
 #include "magnifier/GZoom.h"
 #include "magnifier/Watcher.h"
 
-#include "inspector/FileExaminer.h"
-#include "inspector/GPreview.h"
-#include "textview/GTextView.h"
-#include "thumbs/GThumbView.h"
 
 #include "zul/core/GThread.h"
 #include "zul/gui/GApp.h"
 #include "zul/gui/GMenu.h"
 #include "zul/gui/GMenuItem.h"
-#include "zul/gui/GSplitter.h"
 #include "zul/gui/GTabPage.h"
 #include "zul/gui/GTabView.h"
 #include "zul/gui/GText.h"
@@ -71,8 +66,7 @@ Tarvel::~Tarvel()
         PointerWatcher->Terminate();
         PointerWatcher.reset();
     }
-    // A running examination must not show its result in panes that are going.
-    Examiner.reset();
+    Inspector.reset();
     Search.reset();
     Replace.reset();
     SetPulse(-1);
@@ -179,12 +173,14 @@ void Tarvel::BuildPages()
 {
     Tabs = new GTabView(IDC_TABS);
     BuildScreenPage();
-    BuildViewPage();
+    Inspector = std::make_unique<InspectorController>();
+    Inspector->Build(Tabs);
     Search = std::make_unique<SearchController>(this, Settings);
     Search->Build(Tabs);
     Replace = std::make_unique<ReplaceController>(this);
     Replace->Build(Tabs);
-    BuildThumbsPage();
+    Thumbs = std::make_unique<ThumbsController>(Settings);
+    Thumbs->Build(Tabs);
     Resize = std::make_unique<ResizeController>(this);
     Resize->Build(Tabs);
     Tabs->Attach(this);
@@ -199,31 +195,6 @@ void Tarvel::BuildScreenPage()
     ScreenPage->Append(ZoomView);
     ColourLabel = new GText(IDC_COLOUR_LABEL, 4, 4, 500, 20, "Colour:");
     ScreenPage->Append(ColourLabel);
-}
-
-void Tarvel::BuildViewPage()
-{
-    ViewPage = Tabs->Append("View", -1);
-    if (!ViewPage)
-        return;
-    Splitter = new GSplitter;
-    Splitter->Sunken(false);
-    Splitter->Split(150);
-    Splitter->IsVertical(true);
-    TextView = new GTextView(IDC_TEXT_VIEW, 0, 0, 100, 100, 0, 0, nullptr);
-    Splitter->SetViewA(TextView, true);
-    Preview = new GPreview;
-    Splitter->SetViewB(Preview, true);
-    ViewPage->Append(Splitter);
-}
-
-void Tarvel::BuildThumbsPage()
-{
-    ThumbsPage = Tabs->Append("Thumbs", -1);
-    if (!ThumbsPage)
-        return;
-    ThumbView = new GThumbView(&Settings);
-    ThumbsPage->Append(ThumbView);
 }
 
 void Tarvel::SelectStoredPage()
@@ -253,16 +224,14 @@ void Tarvel::ExamineFile(const std::string &name)
 {
     if (Tabs)
         Tabs->Value(PAGE_VIEW);
-    if (!Examiner)
-        Examiner = std::make_unique<FileExaminer>(TextView, Preview);
-    Examiner->Examine(name);
+    if (Inspector)
+        Inspector->Examine(name);
 }
 
 void Tarvel::ShowFolder(const std::string &folder)
 {
-    if (!ThumbView)
+    if (!Thumbs || !Thumbs->ShowFolder(folder))
         return;
-    ThumbView->OpenFolder(folder.c_str());
     if (Tabs)
         Tabs->Value(PAGE_THUMBS);
 }

@@ -2,10 +2,12 @@
 // views, the menu commands, dropped files and the messages of workers.
 #pragma once
 
+#include "app/InspectorController.h"
 #include "app/ReplaceController.h"
 #include "app/ResizeController.h"
 #include "app/SearchController.h"
 #include "app/SettingsFile.h"
+#include "app/ThumbsController.h"
 
 #include "zul/core/ObjProperties.h"
 #include "zul/gui/GWindow.h"
@@ -15,18 +17,13 @@
 #include <string>
 #include <vector>
 
-class FileExaminer;
 class GMenu;
 class GMenuItem;
-class GPreview;
-class GSplitter;
 class GSubMenu;
 class GTabPage;
 class GTabView;
 class GText;
-class GTextView;
 class GThread;
-class GThumbView;
 class GZoom;
 
 // Zoom factors of the zoom items 200 + index, ended by 0.
@@ -79,16 +76,11 @@ public:
     GTabPage *ScreenPage = nullptr;
     GText *ColourLabel = nullptr;
     GZoom *ZoomView = nullptr;  // the magnifier
-    GTabPage *ViewPage = nullptr;
-    GSplitter *Splitter = nullptr;
-    GTextView *TextView = nullptr;  // the text pane, control 102
-    GPreview *Preview = nullptr;    // the image pane
-    std::unique_ptr<FileExaminer> Examiner;  // reads dropped files into the two panes
+    std::unique_ptr<InspectorController> Inspector;  // page "View"
     std::unique_ptr<SearchController> Search;  // page "File Search"
     std::unique_ptr<ReplaceController> Replace;  // page "Text Search/Replace"
     std::unique_ptr<ResizeController> Resize;  // page "Resize"
-    GTabPage *ThumbsPage = nullptr;
-    GThumbView *ThumbView = nullptr;  // the thumbnail view
+    std::unique_ptr<ThumbsController> Thumbs;  // page "Thumbs"
     std::unique_ptr<GThread> PointerWatcher;  // follows the pointer
 
     // Hands Zoom, the grid switch and the colour label to the zoom view and repaints it.
@@ -113,8 +105,6 @@ private:
     void BuildFileMenu(GSubMenu *file);
     void BuildPages();
     void BuildScreenPage();
-    void BuildViewPage();
-    void BuildThumbsPage();
     void SelectStoredPage();
     void WriteSettings();
     // True when key is stored; on is then its value.

@@ -91,15 +91,15 @@ TEST_F(TarvelTest, SixPagesWithTheirControlsAndStartingValues)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(tabs->TabAt(i)->Name(), names[i]);
     EXPECT_EQ(window->ScreenPage, tabs->TabAt(0));
-    EXPECT_EQ(window->ViewPage, tabs->TabAt(1));
+    EXPECT_EQ(window->Inspector->Page, tabs->TabAt(1));
     EXPECT_EQ(window->Search->Page, tabs->TabAt(2));
     EXPECT_EQ(window->Replace->Page, tabs->TabAt(3));
-    EXPECT_EQ(window->ThumbsPage, tabs->TabAt(4));
+    EXPECT_EQ(window->Thumbs->Page, tabs->TabAt(4));
 
     ASSERT_NE(window->ColourLabel, nullptr);
     EXPECT_EQ(window->ColourLabel->GetId(), 100);
     EXPECT_EQ(window->ScreenPage->FindControl(100), window->ColourLabel);  // its text is the magnifier's
-    EXPECT_NE(window->Splitter, nullptr);
+    EXPECT_NE(window->Inspector->Splitter, nullptr);
 
     // Every control a handler looks up is there, on its page.
     struct PageControls
