@@ -5,19 +5,11 @@
 #include "magnifier/Watcher.h"
 #include "magnifier/WaylandScreen.h"
 
-#include "inspector/FileExaminer.h"
-#include "inspector/GPreview.h"
-#include "textview/GTextView.h"
-#include "thumbs/GThumbView.h"
 
 #include "zul/core/GThread.h"
 #include "zul/gui/GApp.h"
-#include "zul/gui/GCombo.h"
-#include "zul/gui/GEdit.h"
-#include "zul/gui/GList.h"
 #include "zul/gui/GMenu.h"
 #include "zul/gui/GMenuItem.h"
-#include "zul/gui/GSplitter.h"
 #include "zul/gui/GTabPage.h"
 #include "zul/gui/GTabView.h"
 #include "zul/gui/GText.h"
@@ -75,10 +67,8 @@ Tarvel::~Tarvel()
         PointerWatcher->Terminate();
         PointerWatcher.reset();
     }
-    // A running examination must not show its result in panes that are going.
-    Examiner.reset();
-    // A search still running writes into the result list, which goes with the window.
-    GSearchThread::Stop(std::move(SearchWorker));
+    Inspector.reset();
+    Search.reset();
     Replace.reset();
     SetPulse(-1);
     WriteSettings();
@@ -188,12 +178,16 @@ void Tarvel::BuildPages()
 {
     Tabs = new GTabView(IDC_TABS);
     BuildScreenPage();
-    BuildViewPage();
-    BuildSearchPage();
+    Inspector = std::make_unique<InspectorController>();
+    Inspector->Build(Tabs);
+    Search = std::make_unique<SearchController>(this, Settings);
+    Search->Build(Tabs);
     Replace = std::make_unique<ReplaceController>(this);
     Replace->Build(Tabs);
-    BuildThumbsPage();
-    BuildResizePage();
+    Thumbs = std::make_unique<ThumbsController>(Settings);
+    Thumbs->Build(Tabs);
+    Resize = std::make_unique<ResizeController>(this);
+    Resize->Build(Tabs);
     Tabs->Attach(this);
 }
 
@@ -206,58 +200,6 @@ void Tarvel::BuildScreenPage()
     ScreenPage->Append(ZoomView);
     ColourLabel = new GText(IDC_COLOUR_LABEL, 4, 4, 500, 20, "Colour:");
     ScreenPage->Append(ColourLabel);
-}
-
-void Tarvel::BuildViewPage()
-{
-    ViewPage = Tabs->Append("View", -1);
-    if (!ViewPage)
-        return;
-    Splitter = new GSplitter;
-    Splitter->Sunken(false);
-    Splitter->Split(150);
-    Splitter->IsVertical(true);
-    TextView = new GTextView(IDC_TEXT_VIEW, 0, 0, 100, 100, 0, 0, nullptr);
-    Splitter->SetViewA(TextView, true);
-    Preview = new GPreview;
-    Splitter->SetViewB(Preview, true);
-    ViewPage->Append(Splitter);
-}
-
-void Tarvel::BuildSearchPage()
-{
-    SearchPage = Tabs->Append("File Search", -1);
-    if (!SearchPage || !SearchPage->AppendDialogFromResource(IDD_FILE_SEARCH))
-        return;
-    SearchStatus = SearchPage->FindControl(IDC_SEARCH_STATUS);
-    if (GView *stop = SearchPage->FindControl(IDC_SEARCH_STOP))
-        stop->Enabled(false);  // until a search runs
-    SearchResults = dynamic_cast<GList *>(SearchPage->FindControl(IDC_SEARCH_RESULTS));
-    if (SearchResults) {
-        SearchResults->AddColumn("Name", 100, -1);
-        SearchResults->AddColumn("Dir", 150, -1);
-        SearchResults->AddColumn("Size", 50, -1);
-    }
-}
-
-void Tarvel::BuildThumbsPage()
-{
-    ThumbsPage = Tabs->Append("Thumbs", -1);
-    if (!ThumbsPage)
-        return;
-    ThumbView = new GThumbView(&Settings);
-    ThumbsPage->Append(ThumbView);
-}
-
-void Tarvel::BuildResizePage()
-{
-    GTabPage *page = Tabs->Append("Resize", -1);
-    if (!page || !page->AppendDialogFromResource(IDD_RESIZE))
-        return;
-    if (auto *units = dynamic_cast<GCombo *>(page->FindControl(IDC_RESIZE_UNIT))) {
-        for (const char *unit : {"bytes", "KB", "MB", "GB"})
-            units->Insert(unit, -1);
-    }
 }
 
 void Tarvel::SelectStoredPage()
@@ -287,16 +229,14 @@ void Tarvel::ExamineFile(const std::string &name)
 {
     if (Tabs)
         Tabs->Value(PAGE_VIEW);
-    if (!Examiner)
-        Examiner = std::make_unique<FileExaminer>(TextView, Preview);
-    Examiner->Examine(name);
+    if (Inspector)
+        Inspector->Examine(name);
 }
 
 void Tarvel::ShowFolder(const std::string &folder)
 {
-    if (!ThumbView)
+    if (!Thumbs || !Thumbs->ShowFolder(folder))
         return;
-    ThumbView->OpenFolder(folder.c_str());
     if (Tabs)
         Tabs->Value(PAGE_THUMBS);
 }
@@ -325,31 +265,13 @@ int Tarvel::OnNotify(GView *ctrl, int flags)
         if (flags == GTabView::PAGE_CHANGED)
             OnPosChange();
         break;
-    case IDC_SEARCH_START:
-        StartSearch();
-        break;
-    case IDC_SEARCH_STOP:
-        StopSearch();
-        break;
-    case IDC_SEARCH_SKIP:
-        SkipSearch();
-        break;
-    case IDC_RESIZE_FILE:
-        if (flags == GEdit::TEXT_CHANGED)
-            ShowNamedFile();
-        break;
-    case IDC_RESIZE_BROWSE:
-        ChooseResizeFile();
-        break;
-    case IDC_RESIZE_UNIT:
-        ShowFileLength();
-        break;
-    case IDC_RESIZE_SET:
-        SetFileSize();
-        break;
     default:
-        if (Replace)
-            Replace->OnNotify(ctrl, flags);
+        if (Search && Search->OnNotify(ctrl, flags))
+            break;
+        if (Replace && Replace->OnNotify(ctrl, flags))
+            break;
+        if (Resize)
+            Resize->OnNotify(ctrl, flags);
         break;
     }
     return 0;
@@ -357,7 +279,7 @@ int Tarvel::OnNotify(GView *ctrl, int flags)
 
 GMessage::Result Tarvel::OnEvent(GMessage *msg)
 {
-    if (msg && msg->Msg() == M_SEARCH_STATUS && SearchStatus && msg->B())
-        SearchStatus->Name(reinterpret_cast<const char *>(msg->B()));
+    if (msg && msg->Msg() == M_SEARCH_STATUS && Search && msg->B())
+        Search->ShowStatus(reinterpret_cast<const char *>(msg->B()));
     return GWindow::OnEvent(msg);
 }

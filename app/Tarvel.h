@@ -2,10 +2,12 @@
 // views, the menu commands, dropped files and the messages of workers.
 #pragma once
 
+#include "app/InspectorController.h"
 #include "app/ReplaceController.h"
+#include "app/ResizeController.h"
+#include "app/SearchController.h"
 #include "app/SettingsFile.h"
-
-#include "search/GSearchThread.h"
+#include "app/ThumbsController.h"
 
 #include "zul/core/ObjProperties.h"
 #include "zul/gui/GWindow.h"
@@ -15,19 +17,13 @@
 #include <string>
 #include <vector>
 
-class FileExaminer;
-class GList;
 class GMenu;
 class GMenuItem;
-class GPreview;
-class GSplitter;
 class GSubMenu;
 class GTabPage;
 class GTabView;
 class GText;
-class GTextView;
 class GThread;
-class GThumbView;
 class GZoom;
 
 // Zoom factors of the zoom items 200 + index, ended by 0.
@@ -72,7 +68,6 @@ public:
     ObjProperties Settings;
     int Zoom = DefaultZoom;
     int ZoomIndex = -1;   // index of the checked zoom item, -1 for none
-    std::int64_t FileLength = -1;  // length of the file named on page "Resize", -1 for none
     GMenuItem *GridItem = nullptr;
     GMenuItem *OnTopItem = nullptr;
     GMenuItem *UpdateItem = nullptr;
@@ -81,18 +76,11 @@ public:
     GTabPage *ScreenPage = nullptr;
     GText *ColourLabel = nullptr;
     GZoom *ZoomView = nullptr;  // the magnifier
-    GTabPage *ViewPage = nullptr;
-    GSplitter *Splitter = nullptr;
-    GTextView *TextView = nullptr;  // the text pane, control 102
-    GPreview *Preview = nullptr;    // the image pane
-    std::unique_ptr<FileExaminer> Examiner;  // reads dropped files into the two panes
-    GTabPage *SearchPage = nullptr;
-    GList *SearchResults = nullptr;
-    std::unique_ptr<GSearchThread> SearchWorker;  // the file search, from Search until Stop
-    GView *SearchStatus = nullptr;
+    std::unique_ptr<InspectorController> Inspector;  // page "View"
+    std::unique_ptr<SearchController> Search;  // page "File Search"
     std::unique_ptr<ReplaceController> Replace;  // page "Text Search/Replace"
-    GTabPage *ThumbsPage = nullptr;
-    GThumbView *ThumbView = nullptr;  // the thumbnail view
+    std::unique_ptr<ResizeController> Resize;  // page "Resize"
+    std::unique_ptr<ThumbsController> Thumbs;  // page "Thumbs"
     std::unique_ptr<GThread> PointerWatcher;  // follows the pointer
 
     // Hands Zoom, the grid switch and the colour label to the zoom view and repaints it.
@@ -117,10 +105,6 @@ private:
     void BuildFileMenu(GSubMenu *file);
     void BuildPages();
     void BuildScreenPage();
-    void BuildViewPage();
-    void BuildSearchPage();
-    void BuildThumbsPage();
-    void BuildResizePage();
     void SelectStoredPage();
     void WriteSettings();
     // True when key is stored; on is then its value.
@@ -129,23 +113,4 @@ private:
     bool ToggleSwitch(GMenuItem *item, const char *key);
     void ChooseZoom(int index);  // index into ZoomItems
 
-    // Page "File Search" (TarvelSearch.cpp).
-    void StartSearch();
-    void StopSearch();
-    void SkipSearch();
-    // The servers named under SearchServersKey, for networks without a browse service.
-    std::vector<std::string> SearchServers() const;
-    // Page "Resize" (TarvelResize.cpp).
-    void ChooseResizeFile();
-    // FileLength read again from the path in the file field (-1 for no file).
-    std::int64_t ReadFileLength();
-    // The named file's length in its largest unit; nothing for no file.
-    void ShowNamedFile();
-    // The named file's length in the chosen unit.
-    void ShowFileLength();
-    void SetFileSize();
 };
-
-// Settings key of the servers that the share search always visits: smb://host
-// or smb://host:port, separated by spaces or line ends.
-inline constexpr char SearchServersKey[] = "SearchServers";

@@ -196,7 +196,7 @@ TEST_F(ResizePageTest, UnitChangesConvertTheChosenLength)
     std::string file = dir.Write("a.bin", std::string(1536, 'a'));
     Choose(file);
     EXPECT_EQ(window->GetCtrlName(IDC_RESIZE_FILE), file);
-    EXPECT_EQ(window->FileLength, 1536);
+    EXPECT_EQ(window->Resize->FileLength, 1536);
     EXPECT_EQ(units->Index(), 1);
     EXPECT_EQ(Shown(), "1.50");
     units->Index(0);
@@ -222,7 +222,7 @@ TEST_F(ResizePageTest, SparseFileOfFiveGigabytesIsCutToTheAskedLength)
     char start[5] = {};
     std::ifstream(file, std::ios::binary).read(start, 5);
     EXPECT_EQ(std::string(start, 5), "start");
-    EXPECT_EQ(window->FileLength, 4831838208) << "read again after setting";
+    EXPECT_EQ(window->Resize->FileLength, 4831838208) << "read again after setting";
 }
 
 TEST_F(ResizePageTest, RefusedSizesAskNothing)
@@ -280,7 +280,7 @@ TEST_F(ResizePageTest, TypedPathShowsItsOwnLength)
         Type(c.path);
         EXPECT_EQ(Shown(), c.shown) << c.path;
         EXPECT_EQ(units->Index(), c.unit) << c.path;
-        EXPECT_EQ(window->FileLength, c.length) << c.path;
+        EXPECT_EQ(window->Resize->FileLength, c.length) << c.path;
     }
 }
 
@@ -294,7 +294,7 @@ TEST_F(ResizePageTest, UnitChangeAndSettingUseTheFileNamedNow)
     units->Index(3);
     Notify(IDC_RESIZE_UNIT);
     EXPECT_EQ(Shown(), "5.00");
-    EXPECT_EQ(window->FileLength, 5 * GB);
+    EXPECT_EQ(window->Resize->FileLength, 5 * GB);
 
     answerer.Answers = {QMessageBox::Yes};
     Notify(IDC_RESIZE_SET);

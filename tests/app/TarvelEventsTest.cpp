@@ -173,7 +173,7 @@ TEST_F(TarvelEventsTest, SearchStatusFromAWorkerThreadIsShown)
         usleep(2000);
     }
     ASSERT_TRUE(sender.IsExited());
-    EXPECT_EQ(window->SearchStatus->Name(), "12 files, 3 folders");
+    EXPECT_EQ(window->Search->Status->Name(), "12 files, 3 folders");
 }
 
 TEST_F(TarvelEventsTest, ResultListStretchesWithTheWindow)
@@ -182,15 +182,15 @@ TEST_F(TarvelEventsTest, ResultListStretchesWithTheWindow)
     Tarvel *window = Open();
     window->Tabs->Value(PAGE_FILE_SEARCH);
     ProcessEvents();
-    ASSERT_NE(window->SearchResults, nullptr);
-    GRegion small = window->SearchResults->GetPos();
+    ASSERT_NE(window->Search->Results, nullptr);
+    GRegion small = window->Search->Results->GetPos();
 
     window->SetPos(GRegion(0, 0, 700, 600));
     ProcessEvents();
-    GRegion large = window->SearchResults->GetPos();
+    GRegion large = window->Search->Results->GetPos();
     EXPECT_EQ(large.X() - small.X(), 300);
     EXPECT_EQ(large.Y() - small.Y(), 200);
-    GRegion page = window->SearchPage->GetPos();
+    GRegion page = window->Search->Page->GetPos();
     EXPECT_LE(large.x2, page.X() - 1);
     EXPECT_LE(large.y2, page.Y() - 1);
 }

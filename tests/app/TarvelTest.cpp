@@ -52,7 +52,7 @@ TEST_F(TarvelTest, FirstStartWithoutSettingsFileUsesTheDefaults)
     EXPECT_FALSE(window->GetAlwaysOnTop());
     ASSERT_NE(window->Tabs, nullptr);
     EXPECT_EQ(window->Tabs->Value(), 0);
-    EXPECT_EQ(window->FileLength, -1);
+    EXPECT_EQ(window->Resize->FileLength, -1);
 
     Close();
     // Switches are stored only once changed.
@@ -91,15 +91,15 @@ TEST_F(TarvelTest, SixPagesWithTheirControlsAndStartingValues)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(tabs->TabAt(i)->Name(), names[i]);
     EXPECT_EQ(window->ScreenPage, tabs->TabAt(0));
-    EXPECT_EQ(window->ViewPage, tabs->TabAt(1));
-    EXPECT_EQ(window->SearchPage, tabs->TabAt(2));
+    EXPECT_EQ(window->Inspector->Page, tabs->TabAt(1));
+    EXPECT_EQ(window->Search->Page, tabs->TabAt(2));
     EXPECT_EQ(window->Replace->Page, tabs->TabAt(3));
-    EXPECT_EQ(window->ThumbsPage, tabs->TabAt(4));
+    EXPECT_EQ(window->Thumbs->Page, tabs->TabAt(4));
 
     ASSERT_NE(window->ColourLabel, nullptr);
     EXPECT_EQ(window->ColourLabel->GetId(), 100);
     EXPECT_EQ(window->ScreenPage->FindControl(100), window->ColourLabel);  // its text is the magnifier's
-    EXPECT_NE(window->Splitter, nullptr);
+    EXPECT_NE(window->Inspector->Splitter, nullptr);
 
     // Every control a handler looks up is there, on its page.
     struct PageControls
@@ -116,10 +116,10 @@ TEST_F(TarvelTest, SixPagesWithTheirControlsAndStartingValues)
         for (int id : p.ids)
             EXPECT_NE(tabs->TabAt(p.page)->FindControl(id), nullptr) << "page " << p.page << " control " << id;
 
-    ASSERT_NE(window->SearchResults, nullptr);
-    EXPECT_EQ(window->SearchResults, window->SearchPage->FindControl(8));
-    EXPECT_EQ(window->SearchResults->GetColumns(), 3);
-    EXPECT_EQ(window->SearchStatus, window->SearchPage->FindControl(11));
+    ASSERT_NE(window->Search->Results, nullptr);
+    EXPECT_EQ(window->Search->Results, window->Search->Page->FindControl(8));
+    EXPECT_EQ(window->Search->Results->GetColumns(), 3);
+    EXPECT_EQ(window->Search->Status, window->Search->Page->FindControl(11));
 
     EXPECT_EQ(window->GetCtrlValue(25), 1);
     EXPECT_EQ(window->GetCtrlValue(26), 1);
@@ -269,11 +269,11 @@ TEST_F(TarvelTest, SizesThatWouldOverflowTheRectangleGiveTheDefaultRectangle)
 TEST_F(TarvelTest, SearchStatusMessageSetsTheStatusText)
 {
     Tarvel *window = Open();
-    ASSERT_NE(window->SearchStatus, nullptr);
+    ASSERT_NE(window->Search->Status, nullptr);
     window->SendEvent(GMessage(M_SEARCH_STATUS, 0, "Searching /usr/share..."));
-    EXPECT_EQ(window->SearchStatus->Name(), "Searching /usr/share...");
+    EXPECT_EQ(window->Search->Status->Name(), "Searching /usr/share...");
     window->SendEvent(GMessage(M_SEARCH_STATUS, 0, 0));  // no text: nothing changes
-    EXPECT_EQ(window->SearchStatus->Name(), "Searching /usr/share...");
+    EXPECT_EQ(window->Search->Status->Name(), "Searching /usr/share...");
 }
 
 }  // namespace

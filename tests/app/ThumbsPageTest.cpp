@@ -47,12 +47,12 @@ TEST_F(ThumbsPageTest, ADroppedFolderFillsPageThumbs)
     WritePicture(folder_ / "photos/one.png", 64, 48);
     WritePicture(folder_ / "photos/two.png", 48, 64);
     Tarvel *window = Open();
-    ASSERT_NE(window->ThumbView, nullptr);
+    ASSERT_NE(window->Thumbs->View, nullptr);
     window->OnFilesDropped({(folder_ / "photos").string()});
     EXPECT_EQ(window->Tabs->Value(), PAGE_THUMBS);
-    ASSERT_TRUE(WaitUntil([window] { return window->ThumbView->Loader == nullptr; }));
-    EXPECT_EQ(Shown(window->ThumbView), 2);
-    EXPECT_EQ(window->ThumbView->GetVScroll()->GetId(), 14000);
+    ASSERT_TRUE(WaitUntil([window] { return window->Thumbs->View->Loader == nullptr; }));
+    EXPECT_EQ(Shown(window->Thumbs->View), 2);
+    EXPECT_EQ(window->Thumbs->View->GetVScroll()->GetId(), 14000);
 }
 
 TEST_F(ThumbsPageTest, BrowseStartsAtTheStoredFolderAndRemembersTheChoice)
@@ -62,7 +62,7 @@ TEST_F(ThumbsPageTest, BrowseStartsAtTheStoredFolderAndRemembersTheChoice)
     Tarvel *window = Open();
     window->Settings.Set("ThumbView_DefDir", (folder_ / "start").string());
     window->Tabs->Value(PAGE_THUMBS);
-    GThumbView *view = window->ThumbView;
+    GThumbView *view = window->Thumbs->View;
     view->Invalidate(nullptr, true);
 
     ChosenPath chosen((folder_ / "chosen").string());
@@ -89,7 +89,7 @@ TEST_F(ThumbsPageTest, ClosingTheWindowMidDecodeLeavesTheLoaderToEndAlone)
     WritePicture(folder_ / "photos/big.png", 6400, 4800);
     Tarvel *window = Open();
     window->OnFilesDropped({(folder_ / "photos").string()});
-    ASSERT_TRUE(WaitUntil([this, window] { return Shown(window->ThumbView) == 1; }));
+    ASSERT_TRUE(WaitUntil([this, window] { return Shown(window->Thumbs->View) == 1; }));
     Close();
     EXPECT_EQ(GThumbLoader::Alive(), 1) << "the window closed without waiting for the decode";
 }

@@ -27,8 +27,8 @@ protected:
         handle_ = window_->Handle();
         ProcessEvents();
         ASSERT_NE(window_->Tabs, nullptr);
-        ASSERT_NE(window_->TextView, nullptr);
-        ASSERT_NE(window_->Preview, nullptr);
+        ASSERT_NE(window_->Inspector->TextView, nullptr);
+        ASSERT_NE(window_->Inspector->Preview, nullptr);
     }
 
     void TearDown() override
@@ -45,19 +45,19 @@ protected:
             GApp::TheApp->Run(false);
     }
 
-    std::string Text() const { return window_->TextView->Name(); }
+    std::string Text() const { return window_->Inspector->TextView->Name(); }
 
     // Waits until the examination the window runs has shown its result.
     bool Examined() const
     {
-        return PumpUntil([this] { return window_->Examiner && !window_->Examiner->Busy(); });
+        return PumpUntil([this] { return window_->Inspector->Examiner && !window_->Inspector->Examiner->Busy(); });
     }
 
     // The preview pane as it is on the screen.
     QImage PreviewShown()
     {
         ProcessEvents();
-        return window_->Preview->Handle()->grab().toImage();
+        return window_->Inspector->Preview->Handle()->grab().toImage();
     }
 
     static QColor AsQColor(COLOUR c) { return QColor(R24(c), G24(c), B24(c)); }
@@ -90,12 +90,12 @@ TEST_F(WindowExamineTest, TextNamedGifAfterAnImageEndsAsUnknownType)
     WriteText(PathOf("a.gif"), "hello, this is no picture\n");
     window_->OnFilesDropped({PathOf("bands.gif")});
     ASSERT_TRUE(Examined());
-    ASSERT_NE(window_->Preview->GetImage(), nullptr);
+    ASSERT_NE(window_->Inspector->Preview->GetImage(), nullptr);
 
     window_->OnFilesDropped({PathOf("a.gif")});
     ASSERT_TRUE(Examined());
     EXPECT_EQ(Text(), "Unknown type");
-    EXPECT_EQ(window_->Preview->GetImage(), nullptr);
+    EXPECT_EQ(window_->Inspector->Preview->GetImage(), nullptr);
     // "Preview: n/a" on the background, where the picture was.
     QImage shown = PreviewShown();
     const QColor background = AsQColor(ZulColour(11));
@@ -117,7 +117,7 @@ TEST_F(WindowExamineTest, DroppedMp3ReportsTheStream)
     ASSERT_TRUE(Examined());
     EXPECT_EQ(window_->Tabs->Value(), PAGE_VIEW);
     EXPECT_EQ(Text(), Mp3Text40);
-    EXPECT_EQ(window_->Preview->GetImage(), nullptr);
+    EXPECT_EQ(window_->Inspector->Preview->GetImage(), nullptr);
 }
 
 TEST_F(WindowExamineTest, FileOnTheCommandLineIsExamined)
@@ -127,7 +127,7 @@ TEST_F(WindowExamineTest, FileOnTheCommandLineIsExamined)
     ASSERT_TRUE(Examined());
     EXPECT_EQ(window_->Tabs->Value(), PAGE_VIEW);
     EXPECT_EQ(Text(), GifText40x30);
-    EXPECT_NE(window_->Preview->GetImage(), nullptr);
+    EXPECT_NE(window_->Inspector->Preview->GetImage(), nullptr);
 }
 
 TEST_F(WindowExamineTest, DropOfAHugeFileReturnsAtOnceAndClosingCancelsIt)
@@ -136,7 +136,7 @@ TEST_F(WindowExamineTest, DropOfAHugeFileReturnsAtOnceAndClosingCancelsIt)
     window_->OnFilesDropped({PathOf("x.mpg")});
     EXPECT_EQ(window_->Tabs->Value(), PAGE_VIEW);
     EXPECT_EQ(Text(), "Examining file...");
-    EXPECT_TRUE(window_->Examiner->Busy());
+    EXPECT_TRUE(window_->Inspector->Examiner->Busy());
 
     // Closing the window while the file is read: the window goes at once,
     // and nothing is shown in its panes afterwards (ASan would see it).

@@ -24,8 +24,8 @@ protected:
         TestApp();
         window_ = new Tarvel(dir_ / "tarvel.r");
         PumpEvents(0);
-        ASSERT_NE(window_->SearchResults, nullptr);
-        ASSERT_NE(window_->SearchStatus, nullptr);
+        ASSERT_NE(window_->Search->Results, nullptr);
+        ASSERT_NE(window_->Search->Status, nullptr);
     }
     void TearDown() override
     {
@@ -50,7 +50,7 @@ protected:
         PumpEvents(0);
     }
     bool Enabled(int id) { return window_->FindControl(id)->Enabled(); }
-    std::string Status() { return window_->SearchStatus->Name(); }
+    std::string Status() { return window_->Search->Status->Name(); }
 
     TempDir dir_;
     Tarvel *window_ = nullptr;
@@ -66,11 +66,11 @@ TEST_F(SearchPageTest, FinishedSearchKeepsItsWorkerUntilStop)
     EXPECT_FALSE(Enabled(IDC_SEARCH_START));
     EXPECT_TRUE(Enabled(IDC_SEARCH_STOP));
     ASSERT_TRUE(PumpUntil([&] { return Status() == "Finished"; }));
-    EXPECT_NE(window_->SearchWorker, nullptr);
+    EXPECT_NE(window_->Search->Worker, nullptr);
     EXPECT_FALSE(Enabled(IDC_SEARCH_START));
 
     Click(IDC_SEARCH_STOP);
-    EXPECT_EQ(window_->SearchWorker, nullptr);
+    EXPECT_EQ(window_->Search->Worker, nullptr);
     EXPECT_TRUE(Enabled(IDC_SEARCH_START));
     EXPECT_FALSE(Enabled(IDC_SEARCH_STOP));
     EXPECT_EQ(Status(), "");
@@ -82,24 +82,24 @@ TEST_F(SearchPageTest, SearchSkipAndStopOfARunningSearch)
     window_->SetCtrlName(IDC_SEARCH_PATTERN, "*");  // every name of every local disk
     Click(IDC_SEARCH_SKIP);  // no search yet: nothing happens
     Click(IDC_SEARCH_START);
-    ASSERT_NE(window_->SearchWorker, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return window_->SearchResults->Length() > 0; }));
+    ASSERT_NE(window_->Search->Worker, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return window_->Search->Results->Length() > 0; }));
     Click(IDC_SEARCH_SKIP);
     Click(IDC_SEARCH_SKIP);
-    ASSERT_NE(window_->SearchWorker, nullptr);
-    EXPECT_EQ(window_->SearchWorker->SkipCount.load(), 2);
+    ASSERT_NE(window_->Search->Worker, nullptr);
+    EXPECT_EQ(window_->Search->Worker->SkipCount.load(), 2);
     Click(IDC_SEARCH_STOP);
-    EXPECT_EQ(window_->SearchWorker, nullptr);
+    EXPECT_EQ(window_->Search->Worker, nullptr);
     EXPECT_TRUE(Enabled(IDC_SEARCH_START));
-    int rows = window_->SearchResults->Length();
+    int rows = window_->Search->Results->Length();
     PumpEvents(50);
-    EXPECT_EQ(window_->SearchResults->Length(), rows);
+    EXPECT_EQ(window_->Search->Results->Length(), rows);
     EXPECT_EQ(Status(), "");
 
     // The next search starts from an empty list.
     window_->SetCtrlName(IDC_SEARCH_PATTERN, "");
     Click(IDC_SEARCH_START);
-    EXPECT_EQ(window_->SearchResults->Length(), 0);
+    EXPECT_EQ(window_->Search->Results->Length(), 0);
 }
 
 TEST_F(SearchPageTest, ClosingTheWindowDuringASearch)
@@ -107,7 +107,7 @@ TEST_F(SearchPageTest, ClosingTheWindowDuringASearch)
     window_->SetCtrlValue(IDC_SEARCH_LOCAL, 1);
     window_->SetCtrlName(IDC_SEARCH_PATTERN, "*");
     Click(IDC_SEARCH_START);
-    ASSERT_TRUE(PumpUntil([&] { return window_->SearchResults->Length() > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return window_->Search->Results->Length() > 0; }));
     Close();
     EXPECT_EQ(GApp::TheApp->AppWindow(), nullptr);
 }
