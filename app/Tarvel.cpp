@@ -342,6 +342,9 @@ int Tarvel::OnNotify(GView *ctrl, int flags)
     case IDC_SEARCH_SKIP:
         SkipSearch();
         break;
+    case IDC_SEARCH_SERVERS:
+        EditSearchServers();
+        break;
     case IDC_REPLACE_BROWSE:
         ChooseReplaceFolder();
         break;

@@ -89,6 +89,8 @@ public:
     GTabPage *SearchPage = nullptr;
     GList *SearchResults = nullptr;
     std::unique_ptr<GSearchThread> SearchWorker;  // the file search, from Search until Stop
+    // The logins given for network shares while the program runs.
+    std::shared_ptr<CredentialStore> SearchLogins = std::make_shared<CredentialStore>();
     GView *SearchStatus = nullptr;
     GTabPage *ReplacePage = nullptr;
     std::unique_ptr<GSearchReplace> ReplaceWorker;  // the last search and replace run (replace/)
@@ -137,6 +139,8 @@ private:
     void SkipSearch();
     // The servers named under SearchServersKey, for networks without a browse service.
     std::vector<std::string> SearchServers() const;
+    // "Servers...": lets the user edit them.
+    void EditSearchServers();
     // Page "Text Search/Replace" (TarvelReplace.cpp).
     void ChooseReplaceFolder();
     void StartReplace();

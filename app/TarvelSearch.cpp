@@ -1,6 +1,9 @@
 // Page "File Search": the buttons that start, stop and skip the search.
 #include "app/Tarvel.h"
 
+#include "search/LoginDialog.h"
+#include "search/ServerList.h"
+#include "search/ServersDialog.h"
 #include "zul/gui/GList.h"
 #include "zul/gui/ResourceIds.h"
 
@@ -24,6 +27,9 @@ void Tarvel::StartSearch()
     int scope = local->Value() ? SEARCH_LOCAL : network->Value() ? SEARCH_SHARES : 0;
     SearchOptions options;
     options.Servers = SearchServers();
+    options.Discover = true;
+    options.Logins = SearchLogins;
+    options.Asker = std::make_shared<WindowLoginAsker>(Handle());
     SearchWorker = std::make_unique<GSearchThread>(pattern->Name(), SearchResults, this, scope, std::move(options));
 }
 
@@ -56,7 +62,19 @@ std::vector<std::string> Tarvel::SearchServers() const
     std::istringstream words(text);
     for (std::string server; words >> server;) {
         // A bare host name is taken as the server's address.
-        servers.push_back(IsSmbPath(server) ? server : std::string(SmbScheme) + server);
+        if (std::string url = ServerUrl(server); !url.empty())
+            servers.push_back(url);
     }
     return servers;
+}
+
+void Tarvel::EditSearchServers()
+{
+    ServersDialog dialog(Handle(), SearchServers());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    std::string text;
+    for (const std::string &server : dialog.Servers())
+        text += server + "\n";
+    Settings.Set(SearchServersKey, text);
 }
