@@ -32,11 +32,7 @@ ServersDialog::ServersDialog(QWidget *parent, const std::vector<std::string> &se
     connect(add_, &QPushButton::clicked, this, [this] { AddEntered(); });
     connect(remove_, &QPushButton::clicked, this, [this] { RemoveSelected(); });
     connect(list_, &QListWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
-    // A server typed but not yet added is taken with OK (Enter) too.
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        AddEntered();
-        accept();
-    });
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     UpdateButtons();
 }
@@ -52,6 +48,13 @@ std::vector<std::string> ServersDialog::Servers() const
             servers.push_back(server);
     }
     return servers;
+}
+
+void ServersDialog::accept()
+{
+    // A server typed but not yet added is taken with OK (Enter) too.
+    AddEntered();
+    QDialog::accept();
 }
 
 void ServersDialog::AddEntered()

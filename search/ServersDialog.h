@@ -25,6 +25,8 @@ public:
     QPushButton *AddButton() const { return add_; }
     QPushButton *RemoveButton() const { return remove_; }
 
+    void accept() override;
+
 private:
     void AddEntered();
     void RemoveSelected();
