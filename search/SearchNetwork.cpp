@@ -34,8 +34,8 @@ std::vector<Resource> DiscoverServers(const WsdTarget &target, const std::functi
     std::vector<Resource> servers;
     for (const DnsSdServer &server : DnsSdDiscover(target.LimitMs, stopping))
     {
-        std::string port = server.Port == 445 ? "" : ":" + std::to_string(server.Port);
-        servers.push_back({SmbEntry::SERVER, std::string(SmbScheme) + server.Address + port, {server.HostName}});
+        std::string address = server.Address + ':' + std::to_string(server.Port);
+        servers.push_back({SmbEntry::SERVER, ServerUrl(address), {server.HostName}});
     }
     for (const std::string &host : probed.get())
         servers.push_back({SmbEntry::SERVER, std::string(SmbScheme) + host});
