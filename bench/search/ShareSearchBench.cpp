@@ -2,10 +2,6 @@
 // against smbclient -c 'recurse; ls' over the same share, in the same run.
 // Both list every folder over one connection; ours also matches every name.
 // Prints the median times and the ratio ours / smbclient's (target: at most 1.5).
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,8 +12,6 @@
 #include "BenchTree.h"
 #include "search/GSearchThread.h"
 #include "search/SambaServer.h"
-
-extern char **environ;
 
 namespace
 {
@@ -43,25 +37,7 @@ double TimeOurs(const SambaServer &server, bool shareOnly)
 
 double TimeSmbclient(const SambaServer &server)
 {
-    std::string port = std::to_string(server.Port());
-    std::vector<std::string> args = {"smbclient", "//127.0.0.1/pub", "-p", port, "-N", "-c", "recurse; ls"};
-    std::vector<char *> argv;
-    for (std::string &arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    double start = NowMs();
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawnp(&pid, "smbclient", &actions, nullptr, argv.data(), environ) != 0)
-        return -1;
-    ::waitpid(pid, &status, 0);
-    double elapsed = NowMs() - start;
-    posix_spawn_file_actions_destroy(&actions);
-    return status == 0 ? elapsed : -1;
+    return TimeProgram({"smbclient", "//127.0.0.1/pub", "-p", std::to_string(server.Port()), "-N", "-c", "recurse; ls"});
 }
 
 double Median(std::vector<double> values)
