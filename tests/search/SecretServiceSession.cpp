@@ -1,5 +1,6 @@
 #include "search/SecretServiceSession.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,9 +70,11 @@ bool SecretServiceSession::Start()
         ::_exit(127);
     }
     ::close(address[1]);
+    // Bounded: a child that hangs before it runs the daemon fails the start.
     std::string line;
     char c;
-    while (::read(address[0], &c, 1) == 1 && c != '\n')
+    pollfd ready{address[0], POLLIN, 0};
+    while (::poll(&ready, 1, 5000) == 1 && ::read(address[0], &c, 1) == 1 && c != '\n')
         line += c;
     ::close(address[0]);
     if (line.empty())
