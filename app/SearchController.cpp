@@ -1,5 +1,8 @@
 #include "app/SearchController.h"
 
+#include "search/LoginDialog.h"
+#include "search/ServerList.h"
+#include "search/ServersDialog.h"
 #include "zul/core/ObjProperties.h"
 #include "zul/gui/GList.h"
 #include "zul/gui/GTabPage.h"
@@ -8,7 +11,7 @@
 
 #include <sstream>
 
-SearchController::SearchController(GView *window, const ObjProperties &settings)
+SearchController::SearchController(GView *window, ObjProperties &settings)
     : window_(window), settings_(settings)
 {
 }
@@ -47,6 +50,9 @@ bool SearchController::OnNotify(GView *ctrl, int flags)
     case IDC_SEARCH_SKIP:
         Skip();
         return true;
+    case IDC_SEARCH_SERVERS:
+        EditServers();
+        return true;
     default:
         return false;
     }
@@ -78,6 +84,9 @@ void SearchController::Start()
     int scope = local->Value() ? SEARCH_LOCAL : network->Value() ? SEARCH_SHARES : 0;
     SearchOptions options;
     options.Servers = Servers();
+    options.Discover = true;
+    options.Logins = Logins;
+    options.Asker = std::make_shared<WindowLoginAsker>(window_->Handle());
     Worker = std::make_unique<GSearchThread>(pattern->Name(), Results, window_, scope, std::move(options));
 }
 
@@ -110,7 +119,19 @@ std::vector<std::string> SearchController::Servers() const
     std::istringstream words(text);
     for (std::string server; words >> server;) {
         // A bare host name is taken as the server's address.
-        servers.push_back(IsSmbPath(server) ? server : std::string(SmbScheme) + server);
+        if (std::string url = ServerUrl(server); !url.empty())
+            servers.push_back(url);
     }
     return servers;
+}
+
+void SearchController::EditServers()
+{
+    ServersDialog dialog(window_->Handle(), Servers());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    std::string text;
+    for (const std::string &server : dialog.Servers())
+        text += server + "\n";
+    settings_.Set(SearchServersKey, text);
 }

@@ -2,6 +2,7 @@
 // settings key of the servers it always visits.
 #pragma once
 
+#include "search/CredentialStore.h"
 #include "search/GSearchThread.h"
 
 #include <memory>
@@ -23,7 +24,7 @@ class SearchController
 public:
     // window: receives the worker's status texts (M_SEARCH_STATUS); settings:
     // the window's settings, which outlive the controller.
-    SearchController(GView *window, const ObjProperties &settings);
+    SearchController(GView *window, ObjProperties &settings);
     // A search still running writes into the result list, which goes with the window.
     ~SearchController();
     SearchController(const SearchController &) = delete;
@@ -40,6 +41,8 @@ public:
     GList *Results = nullptr;
     std::unique_ptr<GSearchThread> Worker;  // the file search, from Search until Stop
     GView *Status = nullptr;
+    // The logins given for network shares while the program runs.
+    std::shared_ptr<CredentialStore> Logins = std::make_shared<CredentialStore>();
 
 private:
     void Start();
@@ -47,7 +50,9 @@ private:
     void Skip();
     // The servers named under SearchServersKey, for networks without a browse service.
     std::vector<std::string> Servers() const;
+    // "Servers...": lets the user edit them.
+    void EditServers();
 
     GView *window_;
-    const ObjProperties &settings_;
+    ObjProperties &settings_;
 };

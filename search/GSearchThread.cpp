@@ -22,6 +22,7 @@ std::atomic<int> alive{0};
 
 struct GSearchThread::Shares
 {
+    explicit Shares(std::shared_ptr<CredentialStore> logins) : context(SmbContext::DefaultTimeoutMs, std::move(logins)) {}
     SmbContext context;
 };
 
@@ -66,8 +67,8 @@ int GSearchThread::Main()
         SetStatus("Searching local disks...");
         SearchLocalDisks();
     }
-    if (!NetError && !StopRequested())
-        SetStatus("Finished");
+    if (!StopRequested())
+        SetStatus(NetError ? "Finished with errors" : "Finished");
     shares_.reset();
     return 0;
 }
@@ -100,8 +101,12 @@ std::unique_ptr<VDirectory> GSearchThread::NewListing(const std::string &folder)
     if (IsSmbPath(folder))
     {
         if (!shares_)
-            shares_ = std::make_unique<Shares>();
-        return std::make_unique<SmbDirectory>(shares_->context);
+            shares_ = std::make_unique<Shares>(options_.Logins);
+        auto listing = std::make_unique<SmbDirectory>(shares_->context);
+        listing->OnError = [this](const std::string &url, int error) { ReportNetError(url, error, true); };
+        // A folder inside a share that is closed to this login is not the share asking for another.
+        listing->NewLogin = [this](const std::string &url) { return SmbShareOf(url) == url && AskLogin(url); };
+        return listing;
     }
     if (options_.NewLocalListing)
         return options_.NewLocalListing();

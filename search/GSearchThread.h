@@ -14,12 +14,16 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "search/LoginAsker.h"
 #include "search/SearchNames.h"
+#include "search/ServerList.h"
+#include "search/WsDiscovery.h"
 #include "zul/core/GThread.h"
 #include "zul/gui/GRun.h"
 
@@ -40,15 +44,23 @@ struct SearchOptions
     // Servers to search besides those the network's browse service lists,
     // as smb://host or smb://host:port.
     std::vector<std::string> Servers;
+    // Finds servers by DNS-SD and WS-Discovery too; both send multicast.
+    bool Discover = false;
+    // Where the WS-Discovery probe goes, and how long discovery may take.
+    WsdTarget Discovery;
     // How long the opening of one network container may take.
     int OpenerLimitMs = 10000;
     // The folders that the local search walks; empty: every local disk.
     std::vector<std::string> LocalRoots;
     // Makes the listing of a local folder; the file system's by default.
     std::function<std::unique_ptr<VDirectory>()> NewLocalListing;
-    // Reads a network container's listing (false: it cannot be opened);
-    // libsmbclient's by default. Runs on the opener's thread.
-    std::function<bool(const std::string &url, std::vector<SmbEntry> &entries)> ListContainer;
+    // Reads a network container's listing (0, or an errno value when it
+    // cannot be read); libsmbclient's by default. Runs on the opener's thread.
+    std::function<int(const std::string &url, std::vector<SmbEntry> &entries)> ListContainer;
+    // The logins for servers and shares; none: guest and Kerberos only.
+    std::shared_ptr<CredentialStore> Logins;
+    // Asks the user for a login a server wants; none: nobody is asked.
+    std::shared_ptr<LoginAsker> Asker;
 };
 
 class GSearchThread : public GThread
@@ -79,7 +91,11 @@ public:
     // Walks one folder tree (a local folder or a share's smb:// address).
     void SearchFolder(const NamePattern &pattern, const std::string &folder);
     // Walks one network container; an empty address is the network's root.
-    void SearchNetwork(const std::string &container);
+    // A server that cannot be listed is reported, other containers are not.
+    void SearchNetwork(const std::string &container, bool server = false);
+    // Shows why a server or a share folder could not be listed; the search
+    // then ends "Finished with errors".
+    void ReportNetError(const std::string &url, int error, bool withPath);
 
 protected:
     int Main() override;
@@ -94,6 +110,11 @@ private:
     void SearchLocalDisks();
     // On the user interface thread: the hits become the list's newest rows.
     static void ShowHits(GList *results, std::vector<Hit> &&hits);
+    int ReadContainer(const std::string &url, std::vector<SmbEntry> &entries);
+    // After the server refused the login for url (a server or a share's
+    // folder): asks the user for another and keeps it. True when there is a
+    // new login to try.
+    bool AskLogin(const std::string &url);
     std::unique_ptr<VDirectory> NewListing(const std::string &folder);
 
     NamePattern pattern_;
@@ -106,4 +127,6 @@ private:
     // The network containers walked: a server named like its workgroup has
     // the workgroup's address, whose listing names that server again.
     std::set<std::string> containers_;
+    ServerList servers_;  // the servers walked, under all their names
+    std::map<std::string, int> loginsAsked_;  // per server and share, in this search
 };

@@ -3,9 +3,11 @@
 #include <libsmbclient.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
+#include "search/CredentialStore.h"
 #include "search/SearchNames.h"
 #include "search/SmbThreads.h"
 
@@ -17,15 +19,15 @@ namespace
 // through a context does not, so only these wait for each other.
 std::mutex setUpMutex;
 
-// Anonymous access: no user, no password. A Kerberos ticket, when there is
-// one, is used before this is asked.
-void Anonymous(SMBCCTX *, const char *, const char *, char *, int, char *user, int userLength, char *password,
-               int passwordLength)
+// Copies text into one of libsmbclient's buffers; a text that does not fit
+// gives an empty one (a cut password would only be refused).
+void Fill(char *buffer, int length, const std::string &text)
 {
-    if (userLength > 0)
-        user[0] = 0;
-    if (passwordLength > 0)
-        password[0] = 0;
+    if (length <= 0)
+        return;
+    bool fits = text.size() < std::size_t(length);
+    std::memcpy(buffer, text.data(), fits ? text.size() : 0);
+    buffer[fits ? text.size() : 0] = 0;
 }
 
 SmbEntry::Kind KindOf(unsigned type)
@@ -51,7 +53,24 @@ bool IsDots(const char *name)
 
 }  // namespace
 
-SmbContext::SmbContext(int timeoutMs)
+// A Kerberos ticket, when there is one, is used before this is asked. No
+// login kept: anonymous, no user and no password.
+void SmbContext::Authenticate(SMBCCTX *context, const char *server, const char *share, char *workgroup,
+                              int workgroupLength, char *user, int userLength, char *password, int passwordLength)
+{
+    auto *self = static_cast<SmbContext *>(smbc_getOptionUserData(context));
+    // The list of a server's shares is read through its IPC$ share.
+    std::string shareName = share && std::strcmp(share, "IPC$") != 0 ? share : "";
+    std::optional<Login> login;
+    if (self && self->logins_ && server)
+        login = self->logins_->Find(server, shareName);
+    Fill(user, userLength, login ? login->User : "");
+    Fill(password, passwordLength, login ? login->Password : "");
+    if (login && !login->Domain.empty())
+        Fill(workgroup, workgroupLength, login->Domain);
+}
+
+SmbContext::SmbContext(int timeoutMs, std::shared_ptr<CredentialStore> logins) : logins_(std::move(logins))
 {
     InitSmbThreads();
     std::lock_guard lock(setUpMutex);
@@ -64,7 +83,8 @@ SmbContext::SmbContext(int timeoutMs)
     smbc_setOptionFallbackAfterKerberos(context, 1);
     smbc_setOptionUseCCache(context, 1);
     smbc_setOptionNoAutoAnonymousLogin(context, 0);
-    smbc_setFunctionAuthDataWithContext(context, Anonymous);
+    smbc_setOptionUserData(context, this);
+    smbc_setFunctionAuthDataWithContext(context, Authenticate);
     if (!smbc_init_context(context))
     {
         smbc_free_context(context, 1);
@@ -84,9 +104,14 @@ SmbContext::~SmbContext()
 bool SmbContext::Open(const std::string &url)
 {
     Close();
+    error_ = EIO;
     if (!context_)
         return false;
+    errno = 0;
     dir_ = smbc_getFunctionOpendir(context_)(context_, url.c_str());
+    // libsmbclient reads a folder's whole listing here: a listing that
+    // breaks off fails the open.
+    error_ = dir_ ? 0 : errno ? errno : EIO;
     // A listing of a share or of a folder in one.
     plus_ = !SmbShareOf(url).empty();
     return dir_ != nullptr;
@@ -97,6 +122,8 @@ bool SmbContext::Next(SmbEntry &entry)
     if (!dir_)
         return false;
     auto *dir = static_cast<SMBCFILE *>(dir_);
+    // The end of a listing leaves errno alone; a failure sets it.
+    errno = 0;
     if (plus_)
     {
         struct stat info;
@@ -109,6 +136,7 @@ bool SmbContext::Next(SmbEntry &entry)
             entry.Size = std::int64_t(file->size);
             return true;
         }
+        error_ = errno;
         return false;
     }
     while (const smbc_dirent *item = smbc_getFunctionReaddir(context_)(context_, dir))
@@ -120,6 +148,7 @@ bool SmbContext::Next(SmbEntry &entry)
         entry.Size = 0;
         return true;
     }
+    error_ = errno;
     return false;
 }
 
@@ -148,5 +177,5 @@ bool SmbContext::List(const std::string &url, std::vector<SmbEntry> &entries)
     while (Next(entry))
         entries.push_back(entry);
     Close();
-    return true;
+    return error_ == 0;
 }

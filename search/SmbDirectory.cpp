@@ -1,5 +1,6 @@
 #include "search/SmbDirectory.h"
 
+#include "search/NetErrorText.h"
 #include "search/SearchNames.h"
 
 SmbDirectory::~SmbDirectory()
@@ -21,7 +22,11 @@ bool SmbDirectory::FirstEntry(const std::string &spec)
         }
     }
     open_ = context_.Open(folder);
+    while (!open_ && IsLoginRefused(context_.Error()) && NewLogin && NewLogin(folder))
+        open_ = context_.Open(folder);
     address_ = std::move(folder);
+    if (!open_)
+        Failed();
     return open_ && NextEntry();
 }
 
@@ -29,6 +34,8 @@ bool SmbDirectory::NextEntry()
 {
     if (open_ && context_.Next(entry_))
         return true;
+    if (open_)
+        Failed();
     entry_ = {};
     return false;
 }
@@ -50,4 +57,10 @@ bool SmbDirectory::EndListing()
     open_ = false;
     entry_ = {};
     return wasOpen;
+}
+
+void SmbDirectory::Failed()
+{
+    if (context_.Error() && OnError)
+        OnError(address_, context_.Error());
 }

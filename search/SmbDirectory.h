@@ -2,6 +2,8 @@
 // as local folders. Works on the context it is given, on that context's thread.
 #pragma once
 
+#include <functional>
+
 #include "search/SmbContext.h"
 #include "zul/core/VDirectory.h"
 
@@ -10,6 +12,13 @@ class SmbDirectory : public VDirectory
 public:
     explicit SmbDirectory(SmbContext &context) : context_(context) {}
     ~SmbDirectory() override;
+
+    // Told of a folder that cannot be listed or whose listing broke off,
+    // with its address and an errno value.
+    std::function<void(const std::string &url, int error)> OnError;
+    // Asked when the server refused the login for a folder: true when there
+    // is a new login to try.
+    std::function<bool(const std::string &url)> NewLogin;
 
     // spec: a folder's address, optionally followed by "/*" or "/*.*".
     bool FirstEntry(const std::string &spec) override;
@@ -31,6 +40,8 @@ public:
     std::optional<FolderKey> FolderId() override;
 
 private:
+    void Failed();
+
     SmbContext &context_;
     std::string address_;  // of the folder being listed
     SmbEntry entry_;

@@ -7,8 +7,8 @@ namespace
 std::atomic<int> alive{0};
 }
 
-SmbOpener::SmbOpener(std::string url, int timeoutMs, Lister list)
-    : url_(std::move(url)), timeoutMs_(timeoutMs), list_(std::move(list))
+SmbOpener::SmbOpener(std::string url, int timeoutMs, Lister list, std::shared_ptr<CredentialStore> logins)
+    : url_(std::move(url)), timeoutMs_(timeoutMs), list_(std::move(list)), logins_(std::move(logins))
 {
     alive++;
 }
@@ -28,10 +28,12 @@ int SmbOpener::Main()
 {
     if (list_)
     {
-        Opened = list_(url_, Entries);
+        Error = list_(url_, Entries);
+        Opened = Error == 0;
         return 0;
     }
-    SmbContext context(timeoutMs_);
+    SmbContext context(timeoutMs_, logins_);
     Opened = context.List(url_, Entries);
+    Error = context.Error();
     return 0;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,11 @@
 class SmbOpener : public GThread
 {
 public:
-    using Lister = std::function<bool(const std::string &url, std::vector<SmbEntry> &entries)>;
+    // Returns 0, or why the listing failed (an errno value).
+    using Lister = std::function<int(const std::string &url, std::vector<SmbEntry> &entries)>;
     // list: reads the listing instead of a context of the opener's own.
-    SmbOpener(std::string url, int timeoutMs, Lister list = {});
+    // logins: where that context takes its logins from.
+    SmbOpener(std::string url, int timeoutMs, Lister list = {}, std::shared_ptr<CredentialStore> logins = {});
     ~SmbOpener() override;
 
     // Openers that exist, abandoned ones still waiting for the network included.
@@ -26,6 +29,7 @@ public:
 
     // Read by the walk only after the body has returned.
     bool Opened = false;
+    int Error = 0;  // why it was not opened, or broke off
     std::vector<SmbEntry> Entries;
 
 protected:
@@ -35,4 +39,5 @@ private:
     std::string url_;
     int timeoutMs_;
     Lister list_;
+    std::shared_ptr<CredentialStore> logins_;
 };

@@ -1,11 +1,15 @@
 #include "BenchTree.h"
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+
+extern char **environ;
 
 BenchTree::BenchTree(int folders, int files)
 {
@@ -34,4 +38,25 @@ BenchTree::~BenchTree()
 double NowMs()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double TimeProgram(std::vector<std::string> args)
+{
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    double start = NowMs();
+    pid_t pid = 0;
+    int status = 0;
+    bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    if (started)
+        ::waitpid(pid, &status, 0);
+    double elapsed = NowMs() - start;
+    posix_spawn_file_actions_destroy(&actions);
+    return started && status == 0 ? elapsed : -1;
 }

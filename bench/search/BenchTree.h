@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class BenchTree
 {
@@ -17,3 +18,7 @@ private:
 
 // Milliseconds of a monotonic clock.
 double NowMs();
+
+// Runs a program (found on PATH) with its output thrown away and returns how
+// long it took in milliseconds; -1 when it could not start or failed.
+double TimeProgram(std::vector<std::string> args);

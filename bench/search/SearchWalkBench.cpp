@@ -1,11 +1,6 @@
 // The search's walk of a folder tree against find ROOT -xdev -iname PATTERN
 // over the same tree, warm cache, in the same run. Prints the median times
 // and the ratio ours / find's (target: at most 1.0; both are single-threaded).
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -15,8 +10,6 @@
 #include "zul/core/FolderWalk.h"
 #include "zul/core/FileDevice.h"
 #include "zul/core/VDirectory.h"
-
-extern char **environ;
 
 namespace
 {
@@ -36,24 +29,7 @@ double TimeOurs(const std::string &root, const std::string &pattern, long &hits)
 
 double TimeFind(const std::string &root, const std::string &pattern)
 {
-    std::vector<std::string> args = {"find", root, "-xdev", "-iname", pattern};
-    std::vector<char *> argv;
-    for (std::string &arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    double start = NowMs();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "find", &actions, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    double elapsed = NowMs() - start;
-    posix_spawn_file_actions_destroy(&actions);
-    return elapsed;
+    return TimeProgram({"find", root, "-xdev", "-iname", pattern});
 }
 
 double Median(std::vector<double> values)

@@ -1,6 +1,7 @@
 // The worker with a real list and window: rows and their columns, status
 // texts, and Stop and Skip at any moment, also while the walk is blocked.
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -173,9 +174,9 @@ TEST_F(SearchWorkerTest, AContainerThatListsItselfIsWalkedOnce)
     options.ListContainer = [network, listed](const std::string &url, std::vector<SmbEntry> &entries) {
         // Bounded here, so that a walk without end ends all the same.
         if (++*listed > 50 || !network.contains(url))
-            return false;
+            return ENOENT;
         entries = network.at(url);
-        return true;
+        return 0;
     };
     auto worker = std::make_unique<GSearchThread>("*", &list_, &window_, SEARCH_SHARES, std::move(options));
     ASSERT_TRUE(PumpUntil([&] { return Finished(); })) << testing::PrintToString(window_.Statuses);

@@ -60,10 +60,11 @@ std::string SambaServer::Program()
     return {};
 }
 
-SambaServer::SambaServer()
+SambaServer::SambaServer(int port) : port_(port)
 {
-    // The guest account reads the share through every folder above it.
+    // The share's accounts read it through every folder above it.
     ::chmod(share_.Path().c_str(), 0755);
+    ::chmod(private_.Path().c_str(), 0755);
 }
 
 SambaServer::~SambaServer()
@@ -88,6 +89,28 @@ void SambaServer::Link(const std::string &name, const std::string &target)
     std::filesystem::create_directory_symlink(target, link);
 }
 
+bool SambaServer::SetPassword(const std::string &password)
+{
+    std::string command = "smbpasswd -c '" + (root_ / "smb.conf") + "' -s -a " + PrivateUser + " >'" +
+                          (root_ / "smbpasswd.out") + "' 2>&1";
+    std::FILE *in = ::popen(command.c_str(), "w");
+    if (!in)
+        return false;
+    std::string twice = password + "\n" + password + "\n";
+    std::fwrite(twice.data(), 1, twice.size(), in);
+    if (::pclose(in) == 0)
+        return true;
+    error_ = "smbpasswd failed: " + TempDir::Contents(root_ / "smbpasswd.out");
+    return false;
+}
+
+void SambaServer::Lock(const std::string &folder)
+{
+    std::filesystem::path path = share_ / folder;
+    std::filesystem::create_directories(path);
+    ::chmod(path.c_str(), 0700);
+}
+
 void SambaServer::WriteConfig(const std::string &path)
 {
     std::string dir = root_.Path();
@@ -107,18 +130,22 @@ void SambaServer::WriteConfig(const std::string &path)
          << "[pub]\npath = " << share_.Path() << "\nguest ok = yes\nguest only = yes\nread only = yes\n"
          // A hidden share over the same folder: the search must not walk it.
          << "[hidden$]\npath = " << share_.Path() << "\nguest ok = yes\n";
+    if (withPrivate_)
+        conf << "[private]\npath = " << private_.Path() << "\nguest ok = no\nread only = yes\nvalid users = "
+             << PrivateUser << "\n";
 }
 
 bool SambaServer::Start()
 {
     std::string program = Program();
-    int probe = BindLoopback(port_);
+    int probe = port_ ? 0 : BindLoopback(port_);
     if (program.empty() || probe < 0)
     {
         error_ = program.empty() ? "smbd is not installed" : "no free port";
         return false;
     }
-    ::close(probe);
+    if (probe > 0)
+        ::close(probe);
     std::string config = root_ / "smb.conf";
     WriteConfig(config);
     pid_ = ::fork();

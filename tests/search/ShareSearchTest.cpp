@@ -44,6 +44,14 @@ protected:
         return std::make_unique<GSearchThread>("*hit*", &list_, &window_, SEARCH_SHARES, std::move(options));
     }
     bool Finished() const { return !window_.Statuses.empty() && window_.Statuses.back() == "Finished"; }
+    bool FinishedWithErrors() const
+    {
+        return !window_.Statuses.empty() && window_.Statuses.back() == "Finished with errors";
+    }
+    bool Said(const std::string &text) const
+    {
+        return std::find(window_.Statuses.begin(), window_.Statuses.end(), text) != window_.Statuses.end();
+    }
     std::vector<std::pair<std::string, std::string>> Rows()
     {
         std::vector<std::pair<std::string, std::string>> rows;
@@ -74,13 +82,10 @@ TEST_F(ShareSearchTest, FindsFilesInAGuestShareAndShowsTheirShareAddress)
         std::string target = row->GetTextCopy(0) == "inner-hit #1.txt" ? share + "/sub%20dir" : share;
         EXPECT_EQ(row->Target(), target);
     }
-    auto said = [&](const std::string &text) {
-        return std::find(window_.Statuses.begin(), window_.Statuses.end(), text) != window_.Statuses.end();
-    };
-    EXPECT_TRUE(said("Searching shares...")) << testing::PrintToString(window_.Statuses);
-    EXPECT_TRUE(said(server_.Address()));
-    EXPECT_TRUE(said(share));
-    EXPECT_FALSE(said(server_.Address() + "/hidden$"));
+    EXPECT_TRUE(Said("Searching shares...")) << testing::PrintToString(window_.Statuses);
+    EXPECT_TRUE(Said(server_.Address()));
+    EXPECT_TRUE(Said(share));
+    EXPECT_FALSE(Said(server_.Address() + "/hidden$"));
     GSearchThread::Stop(std::move(worker));
 }
 
@@ -111,8 +116,24 @@ TEST_F(ShareSearchTest, ServerThatNeverAnswersIsPassedOverAfterTheLimit)
     ASSERT_TRUE(warmUp.List(server_.Address(), shares));
     SilentServer silent;
     auto worker = Start({silent.Address(), server_.Address()}, 2000);
-    ASSERT_TRUE(PumpUntil([&] { return Finished(); })) << testing::PrintToString(window_.Statuses);
+    ASSERT_TRUE(PumpUntil([&] { return FinishedWithErrors(); })) << testing::PrintToString(window_.Statuses);
+    // The failure is shown and the walk goes on to the next server.
+    EXPECT_TRUE(Said("Error: server '127.0.0.1': not reachable")) << testing::PrintToString(window_.Statuses);
     EXPECT_EQ(list_.Length(), 2);
+    GSearchThread::Stop(std::move(worker));
+}
+
+TEST_F(ShareSearchTest, AFolderTheServerCannotListIsShownAndTheRestIsSearched)
+{
+    server_.Write("locked/hit inside.txt", "x");
+    server_.Write("z/hit after.txt", "x");
+    // The guest account may not read it; the server runs as root and so cannot be kept out itself.
+    server_.Lock("locked");
+    auto worker = Start({server_.Address()});
+    ASSERT_TRUE(PumpUntil([&] { return FinishedWithErrors(); })) << testing::PrintToString(window_.Statuses);
+    EXPECT_TRUE(Said("Error: server '127.0.0.1': " + server_.Address() + "/pub/locked: access denied"))
+        << testing::PrintToString(window_.Statuses);
+    EXPECT_EQ(list_.Length(), 3);
     GSearchThread::Stop(std::move(worker));
 }
 

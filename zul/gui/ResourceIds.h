@@ -21,6 +21,7 @@ enum ControlId
     IDC_SEARCH_RESULTS = 8,
     IDC_SEARCH_STATUS = 11,
     IDC_SEARCH_SKIP = 12,
+    IDC_SEARCH_SERVERS = 13,  // ours: the servers the network search visits
 
     // Page "Resize".
     IDC_RESIZE_FILE = 15,

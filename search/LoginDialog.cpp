@@ -1,0 +1,98 @@
+#include "search/LoginDialog.h"
+
+#include <mutex>
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "zul/gui/GUiThread.h"
+
+namespace
+{
+// How often the waiting worker looks for the answer.
+constexpr int AnswerPollMs = 20;
+}  // namespace
+
+LoginDialog::LoginDialog(QWidget *parent, const LoginRequest &request)
+    : QDialog(parent), user_(new QLineEdit(QString::fromStdString(request.Previous.User))),
+      domain_(new QLineEdit(QString::fromStdString(request.Previous.Domain))), password_(new QLineEdit),
+      remember_(new QCheckBox(tr("&Remember this password")))
+{
+    setWindowTitle(tr("Login"));
+    QString where = QString::fromStdString(request.Server);
+    if (!request.Share.empty())
+        where = tr("share \"%1\" on %2").arg(QString::fromStdString(request.Share), where);
+    QString text = request.Refused ? tr("The login for %1 was refused. Try again:")
+                                   : tr("%1 wants a login:");
+    auto *form = new QFormLayout(this);
+    form->addRow(new QLabel(text.arg(where)));
+    form->addRow(tr("&User:"), user_);
+    form->addRow(tr("&Domain:"), domain_);
+    password_->setEchoMode(QLineEdit::Password);
+    form->addRow(tr("&Password:"), password_);
+    // Without a Secret Service there is nowhere safe to keep it.
+    remember_->setEnabled(request.CanRemember);
+    form->addRow(remember_);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    (request.Previous.User.empty() ? user_ : password_)->setFocus();
+}
+
+LoginAnswer LoginDialog::Answer() const
+{
+    return {{user_->text().toStdString(), domain_->text().toStdString(), password_->text().toStdString()},
+            remember_->isEnabled() && remember_->isChecked()};
+}
+
+std::optional<LoginAnswer> WindowLoginAsker::Ask(const LoginRequest &request,
+                                                 const std::function<bool(int ms)> &waitForStop)
+{
+    struct Pending
+    {
+        std::mutex mutex;
+        bool answered = false;
+        std::optional<LoginAnswer> answer;
+        QPointer<LoginDialog> dialog;  // touched on the user interface thread only
+    };
+    auto pending = std::make_shared<Pending>();
+    // The first answer counts: a dialog that is closed also goes.
+    auto answer = [pending](std::optional<LoginAnswer> given) {
+        std::lock_guard lock(pending->mutex);
+        if (pending->answered)
+            return;
+        pending->answer = std::move(given);
+        pending->answered = true;
+    };
+    GUiThread::Post([parent = parent_, request, pending, answer] {
+        if (!parent)
+        {
+            answer(std::nullopt);
+            return;
+        }
+        auto *dialog = new LoginDialog(parent, request);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        pending->dialog = dialog;
+        QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int result) {
+            answer(result == QDialog::Accepted ? std::optional(dialog->Answer()) : std::nullopt);
+        });
+        // A window that closes takes its dialogs with it.
+        QObject::connect(dialog, &QObject::destroyed, [answer] { answer(std::nullopt); });
+        dialog->show();
+    });
+    while (!waitForStop(AnswerPollMs))
+    {
+        std::lock_guard lock(pending->mutex);
+        if (pending->answered)
+            return pending->answer;
+    }
+    GUiThread::Post([pending] {
+        if (pending->dialog)
+            pending->dialog->close();
+    });
+    return std::nullopt;
+}
