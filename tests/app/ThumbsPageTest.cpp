@@ -11,6 +11,8 @@
 #include "thumbs/UiWaits.h"
 #include "gui/ChosenPath.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QImage>
 #include <QTest>
@@ -34,6 +36,13 @@ protected:
     {
         std::lock_guard lock(view->Share()->Lock);
         return int(view->Thumbs.size());
+    }
+    // Cells whose picture is made.
+    int Made(GThumbView *view)
+    {
+        std::lock_guard lock(view->Share()->Lock);
+        return int(std::count_if(view->Thumbs.begin(), view->Thumbs.end(),
+                                 [](const auto &thumb) { return thumb->State == ThumbState::MADE; }));
     }
     void TearDown() override
     {
@@ -89,7 +98,7 @@ TEST_F(ThumbsPageTest, ClosingTheWindowMidDecodeLeavesTheLoaderToEndAlone)
     WritePicture(folder_ / "photos/big.png", 6400, 4800);
     Tarvel *window = Open();
     window->OnFilesDropped({(folder_ / "photos").string()});
-    ASSERT_TRUE(WaitUntil([this, window] { return Shown(window->Thumbs->View) == 1; }));
+    ASSERT_TRUE(WaitUntil([this, window] { return Made(window->Thumbs->View) == 1; }));
     Close();
     EXPECT_EQ(GThumbLoader::Alive(), 1) << "the window closed without waiting for the decode";
 }
