@@ -1,18 +1,11 @@
 #include "app/Tarvel.h"
 
 #include "app/AboutText.h"
-#include "magnifier/GZoom.h"
-#include "magnifier/Watcher.h"
-#include "magnifier/WaylandScreen.h"
-
-
-#include "zul/core/GThread.h"
 #include "zul/gui/GApp.h"
 #include "zul/gui/GMenu.h"
 #include "zul/gui/GMenuItem.h"
 #include "zul/gui/GTabPage.h"
 #include "zul/gui/GTabView.h"
-#include "zul/gui/GText.h"
 #include "zul/gui/GWin32Class.h"
 #include "zul/gui/ResourceIds.h"
 #include "zul/gui/ZulMsg.h"
@@ -50,9 +43,8 @@ Tarvel::Tarvel(std::string settingsFile) : SettingsFile(std::move(settingsFile))
     BuildMenu();
     BuildPages();
     SelectStoredPage();
-    // Its updates run on the user interface thread.
-    PointerWatcher = std::make_unique<Watcher>([this] { UpdateZoomView(); });
-    PointerWatcher->Run(true);
+    if (Magnifier)
+        Magnifier->Follow([this] { UpdateZoomView(); });
 
     UpdateZoomView();
     OnPosChange();
@@ -63,10 +55,7 @@ Tarvel::~Tarvel()
 {
     if (Tabs)
         Settings.Set("DefTab", Tabs->Value());
-    if (PointerWatcher) {
-        PointerWatcher->Terminate();
-        PointerWatcher.reset();
-    }
+    Magnifier.reset();
     Inspector.reset();
     Search.reset();
     Replace.reset();
@@ -97,8 +86,7 @@ GRegion Tarvel::ReadSettings()
         Settings.Get("cx", cx);
         Settings.Get("cy", cy);
         Settings.Get("Zoom", Zoom);
-        // A Wayland desktop's leave to read the screen, kept so it asks once.
-        Settings.Get("ScreenCastToken", WaylandScreen::RestoreToken());
+        MagnifierController::LoadSettings(Settings);
     }
     // Only an edited file holds a zoom below 1; the magnifier divides by it.
     if (Zoom < 1)
@@ -119,8 +107,7 @@ void Tarvel::WriteSettings()
     Settings.Set("cx", pos.x2 - pos.x1);
     Settings.Set("cy", pos.y2 - pos.y1);
     Settings.Set("Zoom", Zoom);
-    if (!WaylandScreen::RestoreToken().empty())
-        Settings.Set("ScreenCastToken", WaylandScreen::RestoreToken());
+    MagnifierController::SaveSettings(Settings);
     ::SaveSettings(SettingsFile, Settings);
 }
 
@@ -177,7 +164,8 @@ void Tarvel::BuildFileMenu(GSubMenu *file)
 void Tarvel::BuildPages()
 {
     Tabs = new GTabView(IDC_TABS);
-    BuildScreenPage();
+    Magnifier = std::make_unique<MagnifierController>();
+    Magnifier->Build(Tabs);
     Inspector = std::make_unique<InspectorController>();
     Inspector->Build(Tabs);
     Search = std::make_unique<SearchController>(this, Settings);
@@ -191,17 +179,6 @@ void Tarvel::BuildPages()
     Tabs->Attach(this);
 }
 
-void Tarvel::BuildScreenPage()
-{
-    ScreenPage = Tabs->Append("Screen", -1);
-    if (!ScreenPage)
-        return;
-    ZoomView = new GZoom;
-    ScreenPage->Append(ZoomView);
-    ColourLabel = new GText(IDC_COLOUR_LABEL, 4, 4, 500, 20, "Colour:");
-    ScreenPage->Append(ColourLabel);
-}
-
 void Tarvel::SelectStoredPage()
 {
     int page = 0;
@@ -211,18 +188,14 @@ void Tarvel::SelectStoredPage()
 
 void Tarvel::UpdateZoomView()
 {
-    if (!ZoomView)
-        return;
-    ZoomView->Zoom = Zoom;
-    ZoomView->Grid = GridItem && GridItem->Checked();
-    ZoomView->ColourLabel = ColourLabel;
-    ZoomView->Invalidate(nullptr, false);
+    if (Magnifier)
+        Magnifier->Show(Zoom, GridItem && GridItem->Checked());
 }
 
 void Tarvel::OnPulse()
 {
-    if (ZoomView)
-        ZoomView->Invalidate(nullptr, false);
+    if (Magnifier)
+        Magnifier->Repaint();
 }
 
 void Tarvel::ExamineFile(const std::string &name)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/InspectorController.h"
+#include "app/MagnifierController.h"
 #include "app/ReplaceController.h"
 #include "app/ResizeController.h"
 #include "app/SearchController.h"
@@ -22,9 +23,6 @@ class GMenuItem;
 class GSubMenu;
 class GTabPage;
 class GTabView;
-class GText;
-class GThread;
-class GZoom;
 
 // Zoom factors of the zoom items 200 + index, ended by 0.
 inline constexpr int ZoomLevels[] = {2, 4, 6, 8, 12, 16, 0};
@@ -73,15 +71,12 @@ public:
     GMenuItem *UpdateItem = nullptr;
     GMenuItem *ZoomItems[8] = {};
     GTabView *Tabs = nullptr;
-    GTabPage *ScreenPage = nullptr;
-    GText *ColourLabel = nullptr;
-    GZoom *ZoomView = nullptr;  // the magnifier
+    std::unique_ptr<MagnifierController> Magnifier;  // page "Screen"
     std::unique_ptr<InspectorController> Inspector;  // page "View"
     std::unique_ptr<SearchController> Search;  // page "File Search"
     std::unique_ptr<ReplaceController> Replace;  // page "Text Search/Replace"
     std::unique_ptr<ResizeController> Resize;  // page "Resize"
     std::unique_ptr<ThumbsController> Thumbs;  // page "Thumbs"
-    std::unique_ptr<GThread> PointerWatcher;  // follows the pointer
 
     // Hands Zoom, the grid switch and the colour label to the zoom view and repaints it.
     void UpdateZoomView();
@@ -104,7 +99,6 @@ private:
     void BuildMenu();
     void BuildFileMenu(GSubMenu *file);
     void BuildPages();
-    void BuildScreenPage();
     void SelectStoredPage();
     void WriteSettings();
     // True when key is stored; on is then its value.

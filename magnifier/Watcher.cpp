@@ -1,14 +1,17 @@
 #include "magnifier/Watcher.h"
 
-#include "zul/gui/GUiThread.h"
-
 Watcher::Watcher(std::function<void()> update, std::unique_ptr<ScreenSource> screen)
-    : update_(std::move(update)), screen_(screen ? std::move(screen) : MakeScreenSource())
+    : screen_(screen ? std::move(screen) : MakeScreenSource()),
+      moved_(run_, [update = std::move(update)](std::vector<bool> &&) {
+          if (update)
+              update();
+      })
 {
 }
 
 Watcher::~Watcher()
 {
+    run_.End();
     Terminate();
 }
 
@@ -24,8 +27,7 @@ int Watcher::Main()
         {
             lastX = x;
             lastY = y;
-            if (update_)
-                GUiThread::Call(update_);
+            moved_.Set(true);
         }
         WaitForStop(PeriodMs);
     }

@@ -8,24 +8,28 @@
 
 #include "magnifier/ScreenSource.h"
 #include "zul/core/GThread.h"
+#include "zul/gui/GRun.h"
 
 class Watcher : public GThread
 {
 public:
     static constexpr int PeriodMs = 100;
 
-    // Watches the real pointer unless a screen is given (tests give their own).
+    // On the user interface thread. Watches the real pointer unless a screen
+    // is given (tests give their own).
     explicit Watcher(std::function<void()> update, std::unique_ptr<ScreenSource> screen = nullptr);
-    // Stops the thread and waits for it.
+    // Drops updates still queued, stops the thread and waits for it.
     ~Watcher() override;
 
 protected:
-    // Runs until a stop is asked for. The update is handed to the user
-    // interface thread and waited for, so it never runs beside a paint and
-    // never piles up; a stop abandons the wait.
+    // Runs until a stop is asked for. The update is posted to the user
+    // interface thread, so it never runs beside a paint; at most one is on
+    // its way, so updates never pile up, and the thread never waits for the
+    // window.
     int Main() override;
 
 private:
-    std::function<void()> update_;
     std::unique_ptr<ScreenSource> screen_;
+    GRun run_;
+    GRunBatch<bool> moved_;
 };

@@ -90,15 +90,15 @@ TEST_F(TarvelTest, SixPagesWithTheirControlsAndStartingValues)
     ASSERT_EQ(tabs->GetTabs(), 6);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(tabs->TabAt(i)->Name(), names[i]);
-    EXPECT_EQ(window->ScreenPage, tabs->TabAt(0));
+    EXPECT_EQ(window->Magnifier->Page, tabs->TabAt(0));
     EXPECT_EQ(window->Inspector->Page, tabs->TabAt(1));
     EXPECT_EQ(window->Search->Page, tabs->TabAt(2));
     EXPECT_EQ(window->Replace->Page, tabs->TabAt(3));
     EXPECT_EQ(window->Thumbs->Page, tabs->TabAt(4));
 
-    ASSERT_NE(window->ColourLabel, nullptr);
-    EXPECT_EQ(window->ColourLabel->GetId(), 100);
-    EXPECT_EQ(window->ScreenPage->FindControl(100), window->ColourLabel);  // its text is the magnifier's
+    ASSERT_NE(window->Magnifier->ColourLabel, nullptr);
+    EXPECT_EQ(window->Magnifier->ColourLabel->GetId(), 100);
+    EXPECT_EQ(window->Magnifier->Page->FindControl(100), window->Magnifier->ColourLabel);  // its text is the magnifier's
     EXPECT_NE(window->Inspector->Splitter, nullptr);
 
     // Every control a handler looks up is there, on its page.
