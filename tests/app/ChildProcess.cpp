@@ -57,7 +57,9 @@ bool ChildProcess::Start(const std::vector<std::string> &argv, const std::vector
     if (extraFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
 
-    std::vector<std::string> args = argv;
+    // Killed with the test, however the test ends, so that no server outlives it.
+    std::vector<std::string> args = {"setpriv", "--pdeathsig", "KILL", "--"};
+    args.insert(args.end(), argv.begin(), argv.end());
     std::vector<std::string> environment = MergedEnvironment(env);
     std::vector<char *> argPointers = Pointers(args);
     std::vector<char *> envPointers = Pointers(environment);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/DieWithParent.h"
 #include "search/GSearchThread.h"
 #include "search/SambaServer.h"
 #include "search/SearchTestApp.h"
@@ -27,9 +28,11 @@ public:
     explicit AvahiPublication(int port)
     {
         std::string text = std::to_string(port);
+        const pid_t self = ::getpid();
         pid_ = ::fork();
         if (pid_ == 0)
         {
+            DieWithParent(self);
             ::execlp("avahi-publish", "avahi-publish", "-s", "tarvel-nas", "_smb._tcp", text.c_str(),
                      static_cast<char *>(nullptr));
             ::_exit(127);

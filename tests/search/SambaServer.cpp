@@ -13,6 +13,8 @@
 #include <fstream>
 #include <thread>
 
+#include "core/DieWithParent.h"
+
 namespace
 {
 
@@ -148,9 +150,11 @@ bool SambaServer::Start()
         ::close(probe);
     std::string config = root_ / "smb.conf";
     WriteConfig(config);
+    const pid_t self = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0)
     {
+        DieWithParent(self);
         // A group of its own: smbd signals its whole group when it ends.
         ::setpgid(0, 0);
         std::string log = root_ / "smbd.out";

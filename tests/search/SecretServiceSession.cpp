@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "core/DieWithParent.h"
 #include "search/CredentialStore.h"
 
 namespace
@@ -61,9 +62,11 @@ bool SecretServiceSession::Start()
     int address[2];
     if (::pipe(address) != 0)
         return false;
+    const pid_t self = ::getpid();
     bus_ = ::fork();
     if (bus_ == 0)
     {
+        DieWithParent(self);
         ::dup2(address[1], STDOUT_FILENO);
         ::execlp("dbus-daemon", "dbus-daemon", "--nofork", "--print-address=1", "--config-file",
                  (dir_ / "bus.conf").c_str(), static_cast<char *>(nullptr));
@@ -89,6 +92,7 @@ bool SecretServiceSession::Start()
     keyring_ = ::fork();
     if (keyring_ == 0)
     {
+        DieWithParent(self);
         ::dup2(password[0], STDIN_FILENO);
         ::close(password[1]);
         // Its keyrings and control socket in the test's folder, never the user's.
