@@ -7,18 +7,12 @@
 //   bench_replace [source tree] [work folder...]
 // Defaults: /usr/include, and /dev/shm (tmpfs), /var/tmp (disk) and, as root,
 // an ext4 file system of its own on a loop device.
-#include "replace/FileReplacer.h"
-
-#include "replace/ReplaceFiles.h"
-#include "replace/ReplaceInBatches.h"
-
 #include "replace/LoopExt4.h"
 
 #include "CopyTree.h"
+#include "Contenders.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,8 +24,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-extern char **environ;
 
 namespace fs = std::filesystem;
 
@@ -51,46 +43,9 @@ double Seconds(const std::function<void()> &work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-Files Listed(const std::string &tree)
-{
-    Files files;
-    for (const ListedFile &file : ListFilesToReplace(tree, {"*.h"}, nullptr).Files)
-        files.push_back(file.Path);
-    return files;
-}
-
-void Ours(const std::string &tree, const char *find, const char *replace)
-{
-    UniqueFd root(OpenFolder(tree));
-    FileReplacer replacer({find, replace, true, true}, false, "");
-    BatchHooks hooks;
-    hooks.Ending = [] { return false; };
-    hooks.Starting = [](std::size_t) {};
-    hooks.Done = [](const ListedFile &, const FileResult &) { return true; };
-    ReplaceInBatches(replacer, root.Get(), ListFilesToReplace(tree, {"*.h"}, nullptr).Files, hooks);
-}
-
-// sed over the same files, in batches as xargs would hand them over.
-void Sed(const std::string &tree, const char *find, const char *replace)
-{
-    Files files = Listed(tree);
-    std::string script = std::string("s/\\b") + find + "\\b/" + replace + "/g";
-    for (std::size_t at = 0; at < files.size(); at += 1000) {
-        std::vector<char *> argv{const_cast<char *>("sed"), const_cast<char *>("-i"), script.data()};
-        for (std::size_t i = at; i < std::min(files.size(), at + 1000); ++i)
-            argv.push_back(files[i].data());
-        argv.push_back(nullptr);
-        pid_t child;
-        if (posix_spawnp(&child, "sed", nullptr, nullptr, argv.data(), environ) != 0)
-            return;
-        int status;
-        waitpid(child, &status, 0);
-    }
-}
-
 void ReadOnly(const std::string &tree)
 {
-    Files files = Listed(tree);
+    Files files = ListedHeaders(tree);
     std::string buffer;
     for (const std::string &file : files) {
         int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -136,7 +91,7 @@ void Compare(const std::string &source, const std::string &work)
 {
     std::string ours = work + "/tarvel-bench-ours", sed = work + "/tarvel-bench-sed";
     CopyTree(source, ours);
-    Files files = Listed(ours);
+    Files files = ListedHeaders(ours);
     std::printf("%s: %zu files *.h, medians of %d rounds (min .. max)\n", work.c_str(), files.size(), Rounds);
 
     // Both end with the last round's result, to be compared below.

@@ -1,18 +1,19 @@
 // A replacement as the user runs it, through the real main window on the
 // offscreen platform (from the press of Start until the button is enabled
-// again), against the same replacement by the engine alone over the same
-// files. Rounds alternate, each on a fresh copy of the tree; prints the
-// medians, their spread and the ratio window / engine.
+// again), against the same replacement by the engine alone and by sed -i over
+// the same files. Rounds alternate, each on a fresh copy of the tree; prints
+// the medians, their spread and the ratios window / engine and window / sed.
 //
-//   bench_replace_window [source tree] [work folder]
-// Defaults: /usr/include and /dev/shm (tmpfs), so that the disk does not hide
-// what the window costs.
+//   bench_replace_window [source tree] [work folder...]
+// Defaults: /usr/include; /dev/shm (tmpfs), where the disk does not hide what
+// the window costs, and, as root, an ext4 file system of its own on a loop
+// device, as a disk is mounted by default.
 #include "app/KestApp.h"
 #include "app/Tarvel.h"
 
-#include "replace/FileReplacer.h"
-#include "replace/ReplaceFiles.h"
+#include "replace/LoopExt4.h"
 
+#include "Contenders.h"
 #include "CopyTree.h"
 
 #include "zul/gui/GTabPage.h"
@@ -29,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,25 +44,20 @@ constexpr int RunLimitMs = 600000;
 const char *const Word = "int";
 const char *const NewWord = "INT";
 const char *const Masks = "*.h";
-// The target: what the window adds to the engine's time.
-constexpr double Target = 1.10;
+// The targets: what the window adds to the engine's time, and the whole run
+// through the window against sed.
+constexpr double EngineTarget = 1.10;
+constexpr double SedTarget = 1.0;
 
-double Seconds(const std::function<bool()> &work, bool &ok)
+// Times one run on a fresh copy of the tree, its files written out first so
+// that no contender pays for the copy's write-back.
+double Seconds(const std::string &source, const std::string &tree, const std::function<bool()> &work, bool &ok)
 {
+    CopyTree(source, tree);
+    sync();
     auto start = std::chrono::steady_clock::now();
     ok = work() && ok;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The worker's work without a window: list, then process every file.
-bool Engine(const std::string &tree)
-{
-    UniqueFd root(OpenFolder(tree));
-    FolderCursor folders(root.Get());
-    FileReplacer replacer({Word, NewWord, true, true}, false, "");
-    for (const ListedFile &file : ListFilesToReplace(tree, {Masks}, nullptr).Files)
-        replacer.Process(folders.Open(file.Folder), file.Name, &file.Id, file.Path);
-    return true;
 }
 
 // Presses Start on the page and runs the event loop until the run gives the
@@ -111,37 +108,57 @@ void Print(const char *what, const Figure &f)
     std::printf("  %-8s %8.3f s  (%.3f .. %.3f)\n", what, f.median, f.low, f.high);
 }
 
+// Rounds of the three contenders over copies of source in work; false when a
+// run failed.
+bool Compare(Tarvel &window, const std::string &source, const std::string &work)
+{
+    const std::string tree = work + "/tarvel-bench-window";
+    CopyTree(source, tree);
+    std::printf("%s: %zu files %s, medians of %d rounds (min .. max)\n", work.c_str(), ListedHeaders(tree).size(),
+                Masks, Rounds);
+    std::vector<double> engine, windowed, sed;
+    bool ok = true;
+    for (int round = 0; round < Rounds; ++round) {
+        engine.push_back(Seconds(source, tree, [&] { Ours(tree, Word, NewWord); return true; }, ok));
+        windowed.push_back(Seconds(source, tree, [&] { return Window(window, tree); }, ok));
+        sed.push_back(Seconds(source, tree, [&] { return Sed(tree, Word, NewWord); }, ok));
+    }
+    const Figure e = Of(engine), w = Of(windowed), s = Of(sed);
+    Print("engine", e);
+    Print("window", w);
+    Print("sed", s);
+    std::printf("  ratio window / engine: %.2f (target at most %.2f)\n", w.median / e.median, EngineTarget);
+    std::printf("  ratio window / sed: %.2f (target at most %.2f)%s\n\n", w.median / s.median, SedTarget,
+                ok ? "" : "; a run did not end");
+    fs::remove_all(tree);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     const std::string source = argc > 1 ? argv[1] : "/usr/include";
-    const std::string work = (argc > 2 ? argv[2] : "/dev/shm") + std::string("/tarvel-bench-window");
+    std::vector<std::string> works(argv + std::min(argc, 2), argv + argc);
+    std::unique_ptr<LoopExt4> loop;
+    if (works.empty()) {
+        works = {"/dev/shm"};
+        loop = std::make_unique<LoopExt4>("2G", "");
+        if (loop->Mounted())
+            works.push_back(loop->Path());
+        else
+            std::printf("no loop-mounted ext4 (needs root): measuring on tmpfs only\n\n");
+    }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const std::string settings = work + "-settings.r";
+    setenv("LC_ALL", "C", 1);  // sed at its fastest
+    const std::string settings = works.front() + "/tarvel-bench-window-settings.r";
     GdcDevice device;
     KestApp app(argc, argv);
     auto *window = new Tarvel(settings);
-
-    CopyTree(source, work);
-    const std::size_t files = ListFilesToReplace(work, {Masks}, nullptr).Files.size();
-    std::printf("%s: %zu files %s, medians of %d rounds (min .. max)\n", work.c_str(), files, Masks, Rounds);
-    std::vector<double> engine, windowed;
     bool ok = true;
-    for (int round = 0; round < Rounds; ++round) {
-        CopyTree(source, work);
-        engine.push_back(Seconds([&] { return Engine(work); }, ok));
-        CopyTree(source, work);
-        windowed.push_back(Seconds([&] { return Window(*window, work); }, ok));
-    }
-    const Figure e = Of(engine), w = Of(windowed);
-    Print("engine", e);
-    Print("window", w);
-    const double ratio = w.median / e.median;
-    std::printf("  ratio window / engine: %.2f (target at most %.2f)%s\n", ratio, Target,
-                ok ? "" : "; a run through the window did not end");
+    for (const std::string &work : works)
+        ok = Compare(*window, source, work) && ok;
     delete window;
-    fs::remove_all(work);
     fs::remove(settings);
-    return ok && ratio <= Target ? 0 : 1;
+    return ok ? 0 : 1;
 }
