@@ -293,20 +293,24 @@ TEST_F(ReplaceWindowTest, SecondPressStopsTheRunAfterItsFile)
 }
 
 // A tree that holds links out of it and a FIFO named like a text file: the
-// run neither writes through the links nor blocks, and says what it passed over.
+// run neither writes through the links nor blocks, and says what it passed
+// over. Names holding markup or bytes that are no UTF-8 are files like others.
 TEST_F(ReplaceWindowTest, LinksAndSpecialFilesArePassedOverAndCounted)
 {
     TempDir outside;
     outside.Write("bashrc.txt", "old");
     files.Write("a.txt", "old");
+    files.Write("<b>bold</b>.txt", "old");
+    files.Write("latin-\xe9.txt", "old");
     fs::create_symlink(outside / "bashrc.txt", files / "config.txt");
     ASSERT_EQ(::mkfifo((files / "fifo.txt").c_str(), 0666), 0);
     Fill("old", "new");
     Run();
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(Status(), "Done: 1 file changed, 1 replacement. Passed over: 1 link, 1 special file.");
+    EXPECT_EQ(Status(), "Done: 3 files changed, 3 replacements. Passed over: 1 link, 1 special file.");
     EXPECT_EQ(TempDir::Contents(outside / "bashrc.txt"), "old");
-    EXPECT_EQ(TempDir::Contents(files / "a.txt"), "new");
+    for (const char *name : {"a.txt", "<b>bold</b>.txt", "latin-\xe9.txt"})
+        EXPECT_EQ(TempDir::Contents(files / name), "new") << name;
 }
 
 // Closes the window while a run writes 200 files, then waits for the writes
