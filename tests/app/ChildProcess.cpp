@@ -1,11 +1,13 @@
 #include "app/ChildProcess.h"
 
+#include "core/DieWithParent.h"
+
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -49,23 +51,33 @@ ChildProcess::~ChildProcess()
 bool ChildProcess::Start(const std::vector<std::string> &argv, const std::vector<std::string> &env,
                          const std::string &logPath, int extraFd)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const char *log = logPath.empty() ? "/dev/null" : logPath.c_str();
-    posix_spawn_file_actions_addopen(&actions, 1, log, O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (extraFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
-
-    // Killed with the test, however the test ends, so that no server outlives it.
-    std::vector<std::string> args = {"setpriv", "--pdeathsig", "KILL", "--"};
-    args.insert(args.end(), argv.begin(), argv.end());
+    std::vector<std::string> args = argv;
     std::vector<std::string> environment = MergedEnvironment(env);
     std::vector<char *> argPointers = Pointers(args);
     std::vector<char *> envPointers = Pointers(environment);
-    int failed = posix_spawnp(&pid_, args[0].c_str(), &actions, nullptr, argPointers.data(),
-                              envPointers.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const char *log = logPath.empty() ? "/dev/null" : logPath.c_str();
+    // Closed by a successful exec; the child's errno comes through it otherwise.
+    int failure[2];
+    if (::pipe2(failure, O_CLOEXEC) != 0)
+        return false;
+    const pid_t self = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        DieWithParent(self);
+        int out = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        bool ready = out >= 0 && ::dup2(out, 1) == 1 && ::dup2(1, 2) == 2 && (extraFd < 0 || ::dup2(extraFd, 3) == 3);
+        if (ready)
+            ::execvpe(argPointers[0], argPointers.data(), envPointers.data());
+        int error = errno;
+        (void)!::write(failure[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    ::close(failure[1]);
+    int error = 0;
+    const bool failed = pid_ < 0 || ::read(failure[0], &error, sizeof error) == sizeof error;
+    ::close(failure[0]);
+    if (failed && pid_ > 0)
+        ::waitpid(pid_, nullptr, 0);
     if (failed)
         pid_ = -1;
     return !failed;
