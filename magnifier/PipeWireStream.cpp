@@ -1,8 +1,6 @@
 #include "magnifier/PipeWireStream.h"
 
-#include <mutex>
 #include <utility>
-#include <unistd.h>
 
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
@@ -16,12 +14,6 @@ namespace
 constexpr std::uint32_t CursorMetaSize(std::uint32_t side)
 {
     return sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap) + side * side * 4;
-}
-
-void InitOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { pw_init(nullptr, nullptr); });
 }
 
 const spa_pod *FormatsWanted(spa_pod_builder &b)
@@ -44,60 +36,22 @@ PipeWireStream::PipeWireStream(std::shared_ptr<ScreenFrame> frame, std::function
 {
 }
 
-PipeWireStream::~PipeWireStream()
-{
-    if (loop_)
-        pw_thread_loop_stop(loop_);
-    if (stream_)
-        pw_stream_destroy(stream_);
-    if (core_)
-        pw_core_disconnect(core_);
-    if (context_)
-        pw_context_destroy(context_);
-    if (loop_)
-        pw_thread_loop_destroy(loop_);
-}
-
 bool PipeWireStream::Start(int fd, std::uint32_t node)
 {
-    InitOnce();
-    if (loop_ || !(loop_ = pw_thread_loop_new("tarvel-screen", nullptr)) ||
-        !(context_ = pw_context_new(pw_thread_loop_get_loop(loop_), nullptr, 0)) ||
-        pw_thread_loop_start(loop_) < 0)
+    bool connected = pipewire_.Open(fd, "Tarvel magnifier",
+                                    pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
+                                                      PW_KEY_MEDIA_ROLE, "Screen", nullptr),
+                                    {this, OnStateChanged, OnParamChanged, OnProcess});
+    if (connected)
     {
-        if (fd >= 0)
-            close(fd);
-        return false;
-    }
-    pw_thread_loop_lock(loop_);
-    core_ = fd >= 0 ? pw_context_connect_fd(context_, fd, nullptr, 0) : pw_context_connect(context_, nullptr, 0);
-    if (core_)
-        stream_ = pw_stream_new(core_, "Tarvel magnifier",
-                                pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
-                                                  PW_KEY_MEDIA_ROLE, "Screen", nullptr));
-    bool connected = false;
-    if (stream_)
-    {
-        static const pw_stream_events events = [] {
-            pw_stream_events e{};
-            e.version = PW_VERSION_STREAM_EVENTS;
-            e.state_changed = [](void *self, pw_stream_state old, pw_stream_state state, const char *error) {
-                OnStateChanged(self, old, state, error);
-            };
-            e.param_changed = OnParamChanged;
-            e.process = OnProcess;
-            return e;
-        }();
-        listener_ = std::make_unique<spa_hook>();
-        pw_stream_add_listener(stream_, listener_.get(), &events, this);
+        PipeWireThread::Lock lock(pipewire_);
         std::uint8_t buffer[1024];
         spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
         const spa_pod *params[] = {FormatsWanted(b)};
-        connected = pw_stream_connect(stream_, PW_DIRECTION_INPUT, node,
+        connected = pw_stream_connect(pipewire_.Stream(), PW_DIRECTION_INPUT, node,
                                       pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), params,
                                       1) == 0;
     }
-    pw_thread_loop_unlock(loop_);
     if (!connected)
         failed_ = true;
     return connected;
@@ -144,7 +98,7 @@ void PipeWireStream::OnParamChanged(void *self, std::uint32_t id, const spa_pod 
     params[2] = static_cast<const spa_pod *>(spa_pod_builder_add_object(
         &b, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
         SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd))));
-    pw_stream_update_params(me->stream_, params, 3);
+    pw_stream_update_params(me->pipewire_.Stream(), params, 3);
 }
 
 void PipeWireStream::OnProcess(void *self)
@@ -152,16 +106,16 @@ void PipeWireStream::OnProcess(void *self)
     auto *me = static_cast<PipeWireStream *>(self);
     // Only the newest buffer matters; older ones go straight back.
     pw_buffer *newest = nullptr;
-    while (pw_buffer *b = pw_stream_dequeue_buffer(me->stream_))
+    while (pw_buffer *b = pw_stream_dequeue_buffer(me->pipewire_.Stream()))
     {
         if (newest)
-            pw_stream_queue_buffer(me->stream_, newest);
+            pw_stream_queue_buffer(me->pipewire_.Stream(), newest);
         newest = b;
     }
     if (!newest)
         return;
     me->TakePicture(*newest->buffer);
-    pw_stream_queue_buffer(me->stream_, newest);
+    pw_stream_queue_buffer(me->pipewire_.Stream(), newest);
 }
 
 void PipeWireStream::TakePicture(const spa_buffer &buffer)

@@ -7,13 +7,9 @@
 #include <functional>
 #include <memory>
 
+#include "magnifier/PipeWireThread.h"
 #include "magnifier/ScreenFrame.h"
 
-struct pw_thread_loop;
-struct pw_context;
-struct pw_core;
-struct pw_stream;
-struct spa_hook;
 struct spa_pod;
 
 class PipeWireStream
@@ -24,7 +20,7 @@ public:
     explicit PipeWireStream(std::shared_ptr<ScreenFrame> frame, std::function<void()> firstPicture = {},
                             std::function<void()> broken = {});
     // Stops the thread and waits for it: a moment, as it never blocks.
-    ~PipeWireStream();
+    ~PipeWireStream() = default;
     PipeWireStream(const PipeWireStream &) = delete;
     PipeWireStream &operator=(const PipeWireStream &) = delete;
 
@@ -45,13 +41,9 @@ private:
     std::shared_ptr<ScreenFrame> frame_;
     std::function<void()> firstPicture_, broken_;
     std::atomic<bool> failed_{false};
-    pw_thread_loop *loop_ = nullptr;
-    pw_context *context_ = nullptr;
-    pw_core *core_ = nullptr;
-    pw_stream *stream_ = nullptr;
-    std::unique_ptr<spa_hook> listener_;
     // PipeWire may negotiate on its loop's thread and process on another.
     std::atomic<std::uint32_t> format_{0};
     std::atomic<int> width_{0}, height_{0};
     std::atomic<bool> havePicture_{false};
+    PipeWireThread pipewire_{"tarvel-screen"};  // last: its thread stops first
 };

@@ -42,12 +42,19 @@ bool FirstNode(const QVariant &streams, std::uint32_t &node)
 }
 }  // namespace
 
-PortalScreenCast::PortalScreenCast(QDBusConnection bus) : bus_(std::move(bus))
+PortalScreenCast::PortalScreenCast(QDBusConnection bus, int answerMs) : bus_(std::move(bus))
 {
+    deadline_.setSingleShot(true);
+    deadline_.setInterval(answerMs);
+    connect(&deadline_, &QTimer::timeout, this, [this] {
+        Withdraw();
+        Refuse();
+    });
 }
 
 PortalScreenCast::~PortalScreenCast()
 {
+    Withdraw();
     if (!session_.isEmpty())
         bus_.asyncCall(QDBusMessage::createMethodCall(Service, session_, "org.freedesktop.portal.Session", "Close"));
     if (grant_.Fd >= 0)
@@ -60,6 +67,7 @@ void PortalScreenCast::Ask(const std::string &restoreToken, std::function<void(G
     restoreToken_ = restoreToken;
     granted_ = std::move(granted);
     refused_ = std::move(refused);
+    deadline_.start();
     if (!bus_.isConnected())
     {
         Refuse();
@@ -73,6 +81,8 @@ void PortalScreenCast::Watch(const QDBusPendingCall &call, std::function<void(co
     auto *watcher = new QDBusPendingCallWatcher(call, this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, answered](QDBusPendingCallWatcher *w) {
         w->deleteLater();
+        if (!deadline_.isActive())
+            return;  // settled already: a late answer changes nothing
         const QDBusMessage reply = w->reply();
         if (reply.type() == QDBusMessage::ErrorMessage)
             Refuse();
@@ -178,22 +188,41 @@ void PortalScreenCast::OpenRemote(const QVariantMap &results)
         const auto fd = reply.arguments().value(0).value<QDBusUnixFileDescriptor>();
         grant_.Fd = fd.isValid() ? dup(fd.fileDescriptor()) : -1;
         if (grant_.Fd < 0)
-        {
             Refuse();
-            return;
-        }
-        Grant grant = std::exchange(grant_, Grant{});
-        if (granted_)
-            granted_(std::move(grant));
+        else
+            Deliver();
     });
+}
+
+void PortalScreenCast::Deliver()
+{
+    auto granted = std::exchange(granted_, nullptr);
+    Grant grant = std::exchange(grant_, Grant{});
+    Settle();
+    granted(std::move(grant));
 }
 
 void PortalScreenCast::Refuse()
 {
-    step_ = Step::None;
-    if (auto refused = std::exchange(refused_, nullptr))
-    {
-        granted_ = nullptr;
+    auto refused = std::exchange(refused_, nullptr);
+    Settle();
+    if (refused)
         refused();
-    }
+}
+
+void PortalScreenCast::Settle()
+{
+    if (std::exchange(step_, Step::None) != Step::None)
+        bus_.disconnect(Service, requestPath_, "org.freedesktop.portal.Request", "Response", this,
+                        SLOT(OnResponse(uint, QVariantMap)));
+    deadline_.stop();
+    granted_ = nullptr;
+    refused_ = nullptr;
+}
+
+void PortalScreenCast::Withdraw()
+{
+    if (step_ != Step::None)
+        bus_.asyncCall(
+            QDBusMessage::createMethodCall(Service, requestPath_, "org.freedesktop.portal.Request", "Close"));
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class GSurface;
 
@@ -32,6 +33,13 @@ public:
     virtual void OnChange(std::function<void()> /*changed*/) {}
 };
 
-// The screen of this desktop: read directly on X11, through the desktop's
-// portal on Wayland. Call on the user interface thread.
+enum class ScreenPath { Direct, Portal };
+
+// How a program on the Qt platform, whose screens have these names, reads the
+// screen: directly on X11, through the desktop's portal on Wayland, natively
+// or through XWayland.
+ScreenPath ChooseScreenPath(const std::string &platform, const std::vector<std::string> &screenNames);
+
+// The screen of this desktop, by ChooseScreenPath. Call on the user interface
+// thread.
 std::unique_ptr<ScreenSource> MakeScreenSource();

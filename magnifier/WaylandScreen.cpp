@@ -3,7 +3,8 @@
 #include "magnifier/PipeWireStream.h"
 #include "magnifier/PortalScreenCast.h"
 
-WaylandScreen::WaylandScreen(QDBusConnection bus) : portal_(std::make_unique<PortalScreenCast>(std::move(bus)))
+WaylandScreen::WaylandScreen(QDBusConnection bus, int answerMs)
+    : portal_(std::make_unique<PortalScreenCast>(std::move(bus), answerMs))
 {
     portal_->Ask(
         RestoreToken(),

@@ -22,8 +22,13 @@ class WaylandScreen
 public:
     enum class State { Asking, Streaming, Refused, Ended };
 
-    // Asks the portal on bus at once; call on the user interface thread.
-    explicit WaylandScreen(QDBusConnection bus);
+    // The portal asks the user, who may take a while to read the question:
+    // only a portal that stays silent far longer counts as a refusal.
+    static constexpr int AnswerMs = 60000;
+
+    // Asks the portal on bus at once, and takes silence beyond answerMs for
+    // a no; call on the user interface thread.
+    explicit WaylandScreen(QDBusConnection bus, int answerMs = AnswerMs);
     ~WaylandScreen();
 
     // The program's one screen, asked for on the session bus when first

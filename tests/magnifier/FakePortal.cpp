@@ -1,6 +1,7 @@
 #include "FakePortal.h"
 
 #include <cstring>
+#include <utility>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -61,7 +62,8 @@ FakePortal::FakePortal(const QString &address, const QString &pipeWireSocket)
 {
     qDBusRegisterMetaType<CastStream>();
     qDBusRegisterMetaType<QList<CastStream>>();
-    registered_ = bus_.registerVirtualObject("/org/freedesktop/portal/desktop", this) &&
+    // Below the portal's path: its requests and sessions, which may be closed.
+    registered_ = bus_.registerVirtualObject("/org/freedesktop/portal/desktop", this, QDBusConnection::SubPath) &&
                   bus_.registerService("org.freedesktop.portal.Desktop");
 }
 
@@ -81,8 +83,21 @@ bool FakePortal::handleMessage(const QDBusMessage &message, const QDBusConnectio
 {
     const QString member = message.member();
     const QList<QVariant> args = message.arguments();
+    Asked << (member == "Get" ? args.value(1).toString() : member);
     if (member == "Get" && args.value(1).toString() == "AvailableCursorModes")
-        bus_.send(message.createReply(QVariant::fromValue(QDBusVariant(CursorModes))));
+    {
+        const QDBusMessage reply = message.createReply(QVariant::fromValue(QDBusVariant(CursorModes)));
+        if (SilentAt == "AvailableCursorModes")
+            held_ = reply;
+        else
+            bus_.send(reply);
+    }
+    else if (member == "Close" || member == "Ping")
+    {
+        if (member == "Close")
+            Closed << message.path();
+        bus_.send(message.createReply());
+    }
     else if (member == "CreateSession")
         Respond(message, member, {{"session_handle", "/org/freedesktop/portal/desktop/session/1/fake"}});
     else if (member == "SelectSources")
@@ -119,5 +134,16 @@ void FakePortal::Respond(const QDBusMessage &message, const QString &method, con
     QDBusMessage response = QDBusMessage::createSignal(request, "org.freedesktop.portal.Request", "Response");
     const bool refuse = method == RefuseAt;
     response << uint(refuse ? Refusal : 0) << (refuse ? QVariantMap() : results);
-    bus_.send(response);
+    if (method == SilentAt)
+    {
+        HeldRequest = request;
+        held_ = response;
+    }
+    else
+        bus_.send(response);
+}
+
+void FakePortal::AnswerHeld()
+{
+    bus_.send(std::exchange(held_, QDBusMessage()));
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 class FakePortal : public QDBusVirtualObject
@@ -22,7 +24,19 @@ public:
     // Refusal instead of 0 (1: the user said no, 2: ended otherwise).
     QString RefuseAt;
     uint Refusal = 1;
+    // What stays unanswered, like a user who never looks at the question:
+    // "AvailableCursorModes" gets no reply, a method ("CreateSession",
+    // "SelectSources", "Start") its request but no Response.
+    QString SilentAt;
     QVariantMap Selected;  // the options SelectSources was given
+    QString HeldRequest;   // the request left without Response
+    QStringList Closed;    // the requests and sessions closed, in order
+    // Every method asked for, in order; "Ping" is answered at once with
+    // nothing, so a test knows what its client had asked before.
+    QStringList Asked;
+
+    // Sends the answer held back, late.
+    void AnswerHeld();
 
     QString introspect(const QString &path) const override;
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
@@ -31,5 +45,6 @@ private:
     void Respond(const QDBusMessage &message, const QString &method, const QVariantMap &results);
     QDBusConnection bus_;
     QString pipeWireSocket_;
+    QDBusMessage held_;
     bool registered_ = false;
 };

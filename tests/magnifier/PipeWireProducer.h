@@ -5,16 +5,17 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 
-#include <pipewire/pipewire.h>
+#include "magnifier/PipeWireThread.h"
+
+struct spa_buffer;
+struct spa_pod;
 
 class PipeWireProducer
 {
 public:
     // Connects to the daemon of PIPEWIRE_RUNTIME_DIR / XDG_RUNTIME_DIR.
     PipeWireProducer(int width, int height, bool rgbOrder = false);
-    ~PipeWireProducer();
 
     // The stream's node once it is ready, 0 if it is not within seconds.
     std::uint32_t WaitForNode(int ms);
@@ -28,16 +29,11 @@ public:
 
 private:
     static void OnProcess(void *self);
-    static void OnParamChanged(void *self, std::uint32_t id, const struct spa_pod *param);
-    void Fill(struct spa_buffer &buffer);
+    static void OnParamChanged(void *self, std::uint32_t id, const spa_pod *param);
+    void Fill(spa_buffer &buffer);
 
     const int width_, height_;
     const bool rgbOrder_;
     std::atomic<int> x_{0}, y_{0}, sent_{0};
-    pw_thread_loop *loop_ = nullptr;
-    pw_context *context_ = nullptr;
-    pw_core *core_ = nullptr;
-    pw_stream *stream_ = nullptr;
-    spa_source *timer_ = nullptr;
-    std::unique_ptr<spa_hook> listener_;
+    PipeWireThread pipewire_{"test-producer"};  // last: its thread stops first
 };

@@ -1,7 +1,8 @@
-// The magnifier as a native client of a real Wayland desktop: headless sway
-// with the wlroots screen-cast portal, which sends the pointer drawn into the
-// picture. The test starts the desktop (wayland-session.sh) and runs this
-// program again inside it; the tests of SwayDesktop run only there.
+// The magnifier as a client of a real Wayland desktop, native and through
+// XWayland: headless sway with the wlroots screen-cast portal, which sends the
+// pointer drawn into the picture. The test starts the desktop
+// (wayland-session.sh) and runs this program again inside it; the tests of
+// SwayDesktop run only there.
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QGuiApplication>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -39,19 +41,24 @@ TEST_P(ZoomInSway, PassesInAHeadlessSwaySession)
     // libwayland-client and the EGL loader lock in ways ThreadSanitizer cannot follow.
     GTEST_SKIP() << "the Wayland client libraries are not instrumented";
 #endif
-    for (const char *tool : {"/usr/bin/sway", "/usr/bin/grim", "/usr/libexec/xdg-desktop-portal-wlr"})
+    for (const char *tool :
+         {"/usr/bin/sway", "/usr/bin/grim", "/usr/libexec/xdg-desktop-portal-wlr", "/usr/bin/Xwayland"})
         if (access(tool, X_OK) != 0)
             GTEST_SKIP() << "no " << tool;
+    // The X11 program gets the desktop's XWayland.
+    const bool x11 = GetParam() == "XWayland";
     const std::string skipped = ExpectChildPasses(
         {std::string(TARVEL_SOURCE_DIR) + "/tests/magnifier/wayland-session.sh", ThisProgram(),
          std::string("--gtest_filter=SwayDesktop.") + GetParam()},
-        {"QT_QPA_PLATFORM=wayland", std::string(InSway) + "=1"}, "sway");
+        {x11 ? "QT_QPA_PLATFORM=xcb" : "QT_QPA_PLATFORM=wayland", x11 ? "TARVEL_WL_XWAYLAND=1" : "TARVEL_WL_XWAYLAND=",
+         std::string(InSway) + "=1"},
+        "sway");
     if (!skipped.empty())
         GTEST_SKIP() << skipped;
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, ZoomInSway,
-                         ::testing::Values("EmbeddedPointer", "NoPortal"),
+                         ::testing::Values("EmbeddedPointer", "NoPortal", "XWayland"),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
 
 bool Sway(const std::string &command)
@@ -107,10 +114,16 @@ TEST(SwayDesktop, EmbeddedPointer)
         30000);
     if (window.Label->Name() == PortalScreenSource::NotPermitted)
     {
-        // Some portals answer but cannot cast (xdg-desktop-portal-wlr 0.6 on a
-        // desktop without GPU buffers): the page must then say so, no colour.
+        // Some portals answer but cannot cast: the page must then say so, no
+        // colour. xdg-desktop-portal-wlr 0.7.0 starts a cast only when
+        // wlr-screencopy offers a DMA-BUF format as well as a wl_shm one
+        // (it checks its own ScreenCast version, 4, where it meant
+        // screencopy's); sway on the pixman renderer, without a render node
+        // (/dev/dri), offers wl_shm XRGB8888 alone, whatever the output's
+        // settings.
         EXPECT_NE(CentreSquare(window.Zoom->Last), Rgb24(255, 0, 255));
-        GTEST_SKIP() << "this desktop's portal refused to cast; the page said so";
+        GTEST_SKIP() << "this desktop's portal refused to cast (xdg-desktop-portal-wlr without a DMA-BUF format from "
+                        "screencopy); the page said so";
     }
     ASSERT_EQ(window.Label->Name().rfind(blue, 0), 0u) << window.Label->Name();
     EXPECT_NE(window.Label->Name().find("pointer"), std::string::npos);
@@ -147,5 +160,32 @@ TEST(SwayDesktop, NoPortal)
     PumpFor([&] { return window.Label->Name() == PortalScreenSource::NotPermitted; }, 30000);
     EXPECT_EQ(window.Label->Name(), PortalScreenSource::NotPermitted);
     EXPECT_NE(CentreSquare(window.Zoom->Last), Rgb24(255, 0, 255));
+}
+
+// An X11 program on this desktop, through XWayland: it reads the screen through the portal too, since X11 would show
+// it only X11 windows (here none) and the pointer only over them.
+TEST(SwayDesktop, XWayland)
+{
+    if (!std::getenv(InSway))
+        GTEST_SKIP() << "runs in the session of ZoomInSway";
+    TestApp();
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    ASSERT_FALSE(QGuiApplication::screens().isEmpty());
+    EXPECT_EQ(QGuiApplication::primaryScreen()->name().left(8), "XWAYLAND");
+
+    ZoomWindow window(GRegion(0, 0, 200, 200));
+    ASSERT_TRUE(window.Created);
+    const std::string blue = ColourText(Blue) + " - ";
+    PumpFor(
+        [&] {
+            return window.Label->Name().rfind(blue, 0) == 0 ||
+                   window.Label->Name() == PortalScreenSource::NotPermitted;
+        },
+        30000);
+    // The desktop's colour from the portal, or words where this desktop's
+    // portal cannot cast; never what X11 holds there.
+    EXPECT_TRUE(window.Label->Name().rfind(blue, 0) == 0 ||
+                window.Label->Name() == PortalScreenSource::NotPermitted)
+        << window.Label->Name();
 }
 }  // namespace

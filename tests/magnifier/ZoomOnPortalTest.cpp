@@ -6,6 +6,8 @@
 
 #include <QCursor>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 
 #include <gtest/gtest.h>
 
@@ -196,4 +198,53 @@ INSTANTIATE_TEST_SUITE_P(Answers, Refused,
                              return info.param.At ? info.param.At + std::to_string(info.param.Response)
                                                   : std::string("NoPortal");
                          });
+
+// Waits for the fake portal's answer to a call sent now over bus: what the
+// program had sent over bus before, the portal has seen, and what the portal
+// had sent before, the program has handled.
+void RoundTrip(const QDBusConnection &bus)
+{
+    QDBusPendingCallWatcher ping(bus.asyncCall(QDBusMessage::createMethodCall(
+        "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", "org.tarvel.Test", "Ping")));
+    bool answered = false;
+    QObject::connect(&ping, &QDBusPendingCallWatcher::finished, [&] { answered = true; });
+    ASSERT_TRUE(PumpUntil([&] { return answered; }));
+}
+
+// A portal that never answers, like a question nobody reads: after the wait
+// the page says so in words, the question is taken back, and an answer that
+// comes later changes nothing.
+struct Silent : PortalFixture, ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(Silent, GivesUpAfterTheWaitAndSaysScreenReadingIsNotPermitted)
+{
+    auto portal = Portal();
+    portal->SilentAt = GetParam();
+    const QDBusConnection bus = ClientBus();
+    auto screen = std::make_shared<WaylandScreen>(bus, 1500);
+    auto window = ZoomOn(screen);
+    EXPECT_EQ(screen->Now(), WaylandScreen::State::Asking);
+    PumpUntil([&] { return window->Label->Name() == PortalScreenSource::NotPermitted; });
+    ASSERT_EQ(window->Label->Name(), PortalScreenSource::NotPermitted);
+    RoundTrip(bus);
+    // A request left open is taken back: the portal stops showing its question.
+    const bool request = portal->SilentAt != "AvailableCursorModes";
+    EXPECT_EQ(!portal->HeldRequest.isEmpty(), request);
+    EXPECT_EQ(portal->Closed.contains(portal->HeldRequest), request) << portal->HeldRequest.toStdString();
+
+    portal->AnswerHeld();
+    RoundTrip(bus);  // the program has handled the late answer
+    RoundTrip(bus);  // and the portal has seen what the program asked then
+    QStringList after = portal->Asked.mid(portal->Asked.indexOf(GetParam()));
+    after.removeAll("Ping");
+    after.removeAll("Close");
+    EXPECT_EQ(after.join(",").toStdString(), GetParam());
+    EXPECT_EQ(screen->Now(), WaylandScreen::State::Refused);
+    EXPECT_EQ(window->Label->Name(), PortalScreenSource::NotPermitted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, Silent, ::testing::Values("AvailableCursorModes", "CreateSession", "Start"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return info.param; });
 }  // namespace

@@ -8,6 +8,8 @@
 # backend set to share that output without asking. COMMAND runs with
 # WAYLAND_DISPLAY, SWAYSOCK, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS and
 # TARVEL_PORTAL_PID (the portal's process) set; everything stops when it ends.
+# With TARVEL_WL_XWAYLAND=1 it also starts XWayland (rootless, the X server a
+# Wayland desktop gives its X11 programs) and sets DISPLAY to it.
 # Its exit status is the command's; 2 when the desktop did not start.
 # sway refuses to run as root: as root, the session runs as the user
 # TARVEL_WL_USER (default "tarveltest", made if missing), so COMMAND and the
@@ -62,6 +64,12 @@ sock=$(ls "$XDG_RUNTIME_DIR"/wayland-[0-9] 2>/dev/null | head -1)
 [ -n "$sock" ] || fail "sway did not start" "$work/sway.log"
 export WAYLAND_DISPLAY=$(basename "$sock")
 export SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null | head -1)
+if [ -n "${TARVEL_WL_XWAYLAND:-}" ]; then
+  Xwayland -rootless -nolisten tcp -displayfd 3 3>"$work/display" > "$work/xwayland.log" 2>&1 &
+  for i in $(seq 1 50); do [ -s "$work/display" ] && break; sleep 0.2; done
+  [ -s "$work/display" ] || fail "XWayland did not start" "$work/xwayland.log"
+  export DISPLAY=:$(cat "$work/display")
+fi
 dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_RUNTIME_DIR XDG_CONFIG_HOME 2>/dev/null
 pipewire > "$work/pipewire.log" 2>&1 &
 for i in $(seq 1 50); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.1; done
