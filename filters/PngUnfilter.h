@@ -22,7 +22,7 @@ inline constexpr bool UNFILTER_TO_BGR = true;
 inline constexpr bool UNFILTER_TO_BGR = false;
 #endif
 
-// Undoes filter type on a row of pixels 8-bit pixels of bpp 3 (red, green,
+// Undoes filter type on a row of `pixels` 8-bit pixels of bpp 3 (red, green,
 // blue) or 4 (and alpha) samples, writing them to out as blue, green, red
 // (and alpha). prior is the row above in that same order (all zeros for the
 // first row of an image or pass): each filter works on each sample apart,

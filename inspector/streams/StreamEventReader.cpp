@@ -10,7 +10,7 @@ namespace
 // Chunks are read from the start of the page of the file they begin in,
 // into buffers that start on a page: the kernel's copy of a page then goes
 // to the same place in a page of the buffer. On some processors (AMD Zen 3)
-// it runs at a third of its speed when the destination lies a few bytes
+// it runs at a quarter of its speed when the destination lies 1 to 31 bytes
 // past that place, as it does in a buffer from malloc.
 constexpr std::int64_t kPage = 4096;
 
