@@ -11,7 +11,7 @@ namespace
 // into buffers that start on a page: the kernel's copy of a page then goes
 // to the same place in a page of the buffer. On some processors (AMD Zen 3)
 // it runs at a quarter of its speed when the destination lies 1 to 31 bytes
-// past that place, as it does in a buffer from malloc.
+// past that place, as in a large buffer from malloc (16 bytes into a page).
 constexpr std::int64_t kPage = 4096;
 
 }  // namespace
