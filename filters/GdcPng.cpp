@@ -349,7 +349,12 @@ void GdcPng::ProcessRows(const std::uint8_t *data, std::size_t size)
             PendingSize = 0;
         }
         std::uint8_t *line = (*Surface)[Pass.y0 + Row * Pass.dy];
-        if (line && RowsAsStored()) {
+        if (line && RowsToBgr()) {
+            // In one pass over the row (such passes start at x 0), the row
+            // above being the prior one.
+            UnfilterToBgr(raw[0], raw + 1, PriorRow, line, std::size_t(Pass.width), std::size_t(Header.FilterBpp()));
+            PriorRow = line;
+        } else if (line && RowsAsStored()) {
             // The surface row is the unfiltered row, and the row above it
             // the prior one.
             Unfilter(raw[0], raw + 1, PriorRow, line, stored - 1, std::size_t(Header.FilterBpp()));

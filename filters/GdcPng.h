@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "filters/PngHeader.h"
+#include "filters/PngUnfilter.h"
 #include "zul/core/GFilter.h"
 
 class GdcPng : public GFilter
@@ -62,6 +63,13 @@ private:
     // Rows of one 8-bit sample a pixel, not interlaced, are stored in the
     // surface as they are unfiltered.
     bool RowsAsStored() const { return Header.depth == 8 && Header.Channels() == 1 && !Header.interlace; }
+    // Rows of 8-bit colour whose pixels lie side by side in the surface
+    // (not spread by a pass) are unfiltered straight into it, reordered.
+    bool RowsToBgr() const
+    {
+        return UNFILTER_TO_BGR && Header.depth == 8 &&
+               (Header.colourType == PNG_RGB || Header.colourType == PNG_RGB_ALPHA) && Pass.dx == 1;
+    }
 
     bool ChooseHeader(GSurface *surface);
     bool WritePalette(GSurface *surface);

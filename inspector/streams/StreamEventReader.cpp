@@ -1,23 +1,34 @@
 #include "inspector/streams/StreamEventReader.h"
 
 #include <algorithm>
-#include <new>
+#include <cstdlib>
 #include <system_error>
 
 namespace
 {
 
-// A buffer of `size` bytes opened on path, or nothing without memory or the file.
-std::unique_ptr<std::uint8_t[]> OpenWithBuffer(GFile &file, const std::string &path,
-                                               std::size_t size)
+// Chunks are read from the start of the page of the file they begin in,
+// into buffers that start on a page: the kernel's copy of a page then goes
+// to the same place in a page of the buffer. On some processors (AMD Zen 3)
+// it runs at a quarter of its speed when the destination lies 1 to 31 bytes
+// past that place, as in a large buffer from malloc (16 bytes into a page).
+constexpr std::int64_t kPage = 4096;
+
+}  // namespace
+
+void StreamEventReader::FreeBuffer::operator()(std::uint8_t *bytes) const
 {
-    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[size]);
-    if (!buffer || !file.Open(path, O_READ))
+    std::free(bytes);
+}
+
+StreamEventReader::Buffer StreamEventReader::OpenWithBuffer(GFile &file) const
+{
+    const std::size_t size = (chunkSize_ + 2 * kPage - 1) / kPage * kPage;  // a chunk and its lead
+    Buffer buffer(static_cast<std::uint8_t *>(std::aligned_alloc(kPage, size)));
+    if (!buffer || !file.Open(path_, O_READ))
         return nullptr;
     return buffer;
 }
-
-}  // namespace
 
 std::size_t StreamEventReader::DefaultWorkers()
 {
@@ -41,7 +52,7 @@ StreamEventReader::StreamEventReader(const std::string &path, std::int64_t from,
     if (workers_.empty())
     {
         alone_ = std::make_unique<Alone>();
-        alone_->buffer = OpenWithBuffer(alone_->file, path_, chunkSize_);
+        alone_->buffer = OpenWithBuffer(alone_->file);
     }
 }
 
@@ -51,15 +62,16 @@ bool StreamEventReader::SearchChunk(GFile &file, std::uint8_t *buffer, std::int6
     const auto size = std::int64_t(chunkSize_);
     const std::int64_t start =
         from_ + chunk * (size - std::int64_t(GStreamScanner::LOOK_AHEAD));
+    const std::int64_t lead = start % kPage;
     std::int64_t got = 0;
-    if (buffer && file.Seek(start, 0) == start)
-        got = file.Read(buffer, size);
+    if (buffer && file.Seek(start - lead, 0) == start - lead)
+        got = file.Read(buffer, lead + size) - lead;
     const bool last = got < size;
     if (got > 0)
     {
         const auto bytes = std::size_t(got);
         const std::size_t limit = last ? bytes : bytes - GStreamScanner::LOOK_AHEAD;
-        GStreamScanner::FindEvents(buffer, bytes, limit, start, events);
+        GStreamScanner::FindEvents(buffer + lead, bytes, limit, start, events);
     }
     return last;
 }
@@ -69,7 +81,7 @@ void StreamEventReader::Work(std::stop_token stop, std::size_t worker)
 {
     const auto workers = std::int64_t(batches_.size());
     GFile file;
-    const auto buffer = OpenWithBuffer(file, path_, chunkSize_);
+    const Buffer buffer = OpenWithBuffer(file);
     std::vector<StreamEvent> events;
     for (std::int64_t group = std::int64_t(worker);; group += workers)
         for (std::int64_t chunk = group * GROUP; chunk < (group + 1) * GROUP; ++chunk)

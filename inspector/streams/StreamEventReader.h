@@ -45,6 +45,13 @@ public:
     static constexpr std::size_t MAX_BATCH = std::size_t(1) << 16;
 
 private:
+    // A read buffer starting on a page of memory, freed with std::free.
+    struct FreeBuffer
+    {
+        void operator()(std::uint8_t *bytes) const;
+    };
+    using Buffer = std::unique_ptr<std::uint8_t[], FreeBuffer>;
+
     // What one worker hands over to the caller.
     struct Batch
     {
@@ -54,6 +61,9 @@ private:
         bool ready = false;     // found and not yet given back by the caller
     };
 
+    // A buffer for one chunk opened on the file, or nothing without memory
+    // or the file.
+    Buffer OpenWithBuffer(GFile &file) const;
     // Reads chunk `chunk` into buffer and appends its events; true when it
     // was the last.
     bool SearchChunk(GFile &file, std::uint8_t *buffer, std::int64_t chunk,
@@ -76,7 +86,7 @@ private:
     struct Alone
     {
         GFile file;
-        std::unique_ptr<std::uint8_t[]> buffer;
+        Buffer buffer;
         std::int64_t chunk = 0;
         std::vector<StreamEvent> events;
     };

@@ -89,16 +89,34 @@ std::vector<LibpngCase> LibpngCases()
             cases.push_back({std::string(f.name) + (interlace ? "Adam7" : ""), spec});
         }
     }
-    // Each filter forced on its own, for byte-wide and sub-byte pixels.
+    // Each filter forced on its own, for byte-wide and sub-byte pixels. 8-bit
+    // colour, unfiltered straight into the surface in its own order, also
+    // interlaced (only its last pass is) and in rows of one and two pixels,
+    // where no whole word lies before the last pixel.
     const char *filterNames[] = {"None", "Sub", "Up", "Average", "Paeth"};
     const int filterMasks[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH};
+    struct Layout
+    {
+        const char *name;
+        bool interlace;
+        int width;
+    };
     for (int i = 0; i < 5; ++i) {
-        for (const Format &f : {Format{"Rgb8", 2, 8, 0}, Format{"Grey2", 0, 2, 0}, Format{"Rgba16", 6, 16, 0}}) {
-            PngImageSpec spec;
-            spec.colourType = f.colourType;
-            spec.depth = f.depth;
-            spec.filters = filterMasks[i];
-            cases.push_back({std::string(f.name) + "Filter" + filterNames[i], spec});
+        for (const Format &f : {Format{"Rgb8", 2, 8, 0}, Format{"Grey2", 0, 2, 0}, Format{"Rgba16", 6, 16, 0},
+                                Format{"Rgba8", 6, 8, 0}}) {
+            const bool fused = f.depth == 8;
+            for (const Layout &layout : {Layout{"", false, 37}, Layout{"Adam7", true, 37}, Layout{"Width1", false, 1},
+                                         Layout{"Width2", false, 2}}) {
+                if (!fused && layout.name[0])
+                    continue;
+                PngImageSpec spec;
+                spec.colourType = f.colourType;
+                spec.depth = f.depth;
+                spec.filters = filterMasks[i];
+                spec.interlace = layout.interlace;
+                spec.width = layout.width;
+                cases.push_back({std::string(f.name) + "Filter" + filterNames[i] + layout.name, spec});
+            }
         }
     }
     // Interlaced images so small that some passes are empty.
