@@ -1,7 +1,6 @@
-// libsmbclient, loaded when the first network share is visited. Linked to
-// the program, it and the ninety Samba libraries under it would be mapped
-// and bound at every start: two thirds of the start-up time and ten
-// megabytes of memory that a program never visiting a share would pay.
+// libsmbclient, loaded when the first network share is visited
+// (LateLibrary.h): linked, it and the ninety Samba libraries under it cost
+// two thirds of the start-up time and ten megabytes of memory.
 #pragma once
 
 #include <libsmbclient.h>
