@@ -1,6 +1,5 @@
 #include "magnifier/PipeWireStream.h"
 
-#include <mutex>
 #include <utility>
 #include <unistd.h>
 
@@ -8,6 +7,8 @@
 #include <spa/buffer/meta.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
+
+#include "zul/core/LateLibrary.h"
 
 namespace
 {
@@ -18,10 +19,70 @@ constexpr std::uint32_t CursorMetaSize(std::uint32_t side)
     return sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap) + side * side * 4;
 }
 
-void InitOnce()
+// libpipewire, loaded when a Wayland desktop first hands the screen over
+// (zul/core/LateLibrary.h): an X11 desktop never needs it.
+struct PipeWireLibrary
 {
-    static std::once_flag once;
-    std::call_once(once, [] { pw_init(nullptr, nullptr); });
+    decltype(&pw_init) init = nullptr;
+    decltype(&pw_thread_loop_new) thread_loop_new = nullptr;
+    decltype(&pw_thread_loop_get_loop) thread_loop_get_loop = nullptr;
+    decltype(&pw_thread_loop_start) thread_loop_start = nullptr;
+    decltype(&pw_thread_loop_stop) thread_loop_stop = nullptr;
+    decltype(&pw_thread_loop_destroy) thread_loop_destroy = nullptr;
+    decltype(&pw_thread_loop_lock) thread_loop_lock = nullptr;
+    decltype(&pw_thread_loop_unlock) thread_loop_unlock = nullptr;
+    decltype(&pw_context_new) context_new = nullptr;
+    decltype(&pw_context_destroy) context_destroy = nullptr;
+    decltype(&pw_context_connect) context_connect = nullptr;
+    decltype(&pw_context_connect_fd) context_connect_fd = nullptr;
+    decltype(&pw_core_disconnect) core_disconnect = nullptr;
+    decltype(&pw_properties_new) properties_new = nullptr;
+    decltype(&pw_stream_new) stream_new = nullptr;
+    decltype(&pw_stream_destroy) stream_destroy = nullptr;
+    decltype(&pw_stream_add_listener) stream_add_listener = nullptr;
+    decltype(&pw_stream_connect) stream_connect = nullptr;
+    decltype(&pw_stream_update_params) stream_update_params = nullptr;
+    decltype(&pw_stream_dequeue_buffer) stream_dequeue_buffer = nullptr;
+    decltype(&pw_stream_queue_buffer) stream_queue_buffer = nullptr;
+};
+
+PipeWireLibrary *LoadPipeWire()
+{
+    static PipeWireLibrary pw;
+    void *h = OpenLateLibrary("libpipewire-0.3.so.0");
+    bool bound = h &&
+                 BindLate(h, "pw_init", pw.init) &&
+                 BindLate(h, "pw_thread_loop_new", pw.thread_loop_new) &&
+                 BindLate(h, "pw_thread_loop_get_loop", pw.thread_loop_get_loop) &&
+                 BindLate(h, "pw_thread_loop_start", pw.thread_loop_start) &&
+                 BindLate(h, "pw_thread_loop_stop", pw.thread_loop_stop) &&
+                 BindLate(h, "pw_thread_loop_destroy", pw.thread_loop_destroy) &&
+                 BindLate(h, "pw_thread_loop_lock", pw.thread_loop_lock) &&
+                 BindLate(h, "pw_thread_loop_unlock", pw.thread_loop_unlock) &&
+                 BindLate(h, "pw_context_new", pw.context_new) &&
+                 BindLate(h, "pw_context_destroy", pw.context_destroy) &&
+                 BindLate(h, "pw_context_connect", pw.context_connect) &&
+                 BindLate(h, "pw_context_connect_fd", pw.context_connect_fd) &&
+                 BindLate(h, "pw_core_disconnect", pw.core_disconnect) &&
+                 BindLate(h, "pw_properties_new", pw.properties_new) &&
+                 BindLate(h, "pw_stream_new", pw.stream_new) &&
+                 BindLate(h, "pw_stream_destroy", pw.stream_destroy) &&
+                 BindLate(h, "pw_stream_add_listener", pw.stream_add_listener) &&
+                 BindLate(h, "pw_stream_connect", pw.stream_connect) &&
+                 BindLate(h, "pw_stream_update_params", pw.stream_update_params) &&
+                 BindLate(h, "pw_stream_dequeue_buffer", pw.stream_dequeue_buffer) &&
+                 BindLate(h, "pw_stream_queue_buffer", pw.stream_queue_buffer);
+    if (!bound)
+        return nullptr;
+    pw.init(nullptr, nullptr);
+    return &pw;
+}
+
+// None when the library is missing; initialised once. Any thread.
+const PipeWireLibrary *PipeWire()
+{
+    static const PipeWireLibrary *library = LoadPipeWire();
+    return library;
 }
 
 const spa_pod *FormatsWanted(spa_pod_builder &b)
@@ -46,34 +107,35 @@ PipeWireStream::PipeWireStream(std::shared_ptr<ScreenFrame> frame, std::function
 
 PipeWireStream::~PipeWireStream()
 {
+    const PipeWireLibrary *pw = PipeWire();  // loaded when anything here was made
     if (loop_)
-        pw_thread_loop_stop(loop_);
+        pw->thread_loop_stop(loop_);
     if (stream_)
-        pw_stream_destroy(stream_);
+        pw->stream_destroy(stream_);
     if (core_)
-        pw_core_disconnect(core_);
+        pw->core_disconnect(core_);
     if (context_)
-        pw_context_destroy(context_);
+        pw->context_destroy(context_);
     if (loop_)
-        pw_thread_loop_destroy(loop_);
+        pw->thread_loop_destroy(loop_);
 }
 
 bool PipeWireStream::Start(int fd, std::uint32_t node)
 {
-    InitOnce();
-    if (loop_ || !(loop_ = pw_thread_loop_new("tarvel-screen", nullptr)) ||
-        !(context_ = pw_context_new(pw_thread_loop_get_loop(loop_), nullptr, 0)) ||
-        pw_thread_loop_start(loop_) < 0)
+    const PipeWireLibrary *pw = PipeWire();
+    if (!pw || loop_ || !(loop_ = pw->thread_loop_new("tarvel-screen", nullptr)) ||
+        !(context_ = pw->context_new(pw->thread_loop_get_loop(loop_), nullptr, 0)) ||
+        pw->thread_loop_start(loop_) < 0)
     {
         if (fd >= 0)
             close(fd);
         return false;
     }
-    pw_thread_loop_lock(loop_);
-    core_ = fd >= 0 ? pw_context_connect_fd(context_, fd, nullptr, 0) : pw_context_connect(context_, nullptr, 0);
+    pw->thread_loop_lock(loop_);
+    core_ = fd >= 0 ? pw->context_connect_fd(context_, fd, nullptr, 0) : pw->context_connect(context_, nullptr, 0);
     if (core_)
-        stream_ = pw_stream_new(core_, "Tarvel magnifier",
-                                pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
+        stream_ = pw->stream_new(core_, "Tarvel magnifier",
+                                pw->properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
                                                   PW_KEY_MEDIA_ROLE, "Screen", nullptr));
     bool connected = false;
     if (stream_)
@@ -89,15 +151,15 @@ bool PipeWireStream::Start(int fd, std::uint32_t node)
             return e;
         }();
         listener_ = std::make_unique<spa_hook>();
-        pw_stream_add_listener(stream_, listener_.get(), &events, this);
+        pw->stream_add_listener(stream_, listener_.get(), &events, this);
         std::uint8_t buffer[1024];
         spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
         const spa_pod *params[] = {FormatsWanted(b)};
-        connected = pw_stream_connect(stream_, PW_DIRECTION_INPUT, node,
+        connected = pw->stream_connect(stream_, PW_DIRECTION_INPUT, node,
                                       pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), params,
                                       1) == 0;
     }
-    pw_thread_loop_unlock(loop_);
+    pw->thread_loop_unlock(loop_);
     if (!connected)
         failed_ = true;
     return connected;
@@ -144,24 +206,25 @@ void PipeWireStream::OnParamChanged(void *self, std::uint32_t id, const spa_pod 
     params[2] = static_cast<const spa_pod *>(spa_pod_builder_add_object(
         &b, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
         SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd))));
-    pw_stream_update_params(me->stream_, params, 3);
+    PipeWire()->stream_update_params(me->stream_, params, 3);
 }
 
 void PipeWireStream::OnProcess(void *self)
 {
     auto *me = static_cast<PipeWireStream *>(self);
+    const PipeWireLibrary *pw = PipeWire();
     // Only the newest buffer matters; older ones go straight back.
     pw_buffer *newest = nullptr;
-    while (pw_buffer *b = pw_stream_dequeue_buffer(me->stream_))
+    while (pw_buffer *b = pw->stream_dequeue_buffer(me->stream_))
     {
         if (newest)
-            pw_stream_queue_buffer(me->stream_, newest);
+            pw->stream_queue_buffer(me->stream_, newest);
         newest = b;
     }
     if (!newest)
         return;
     me->TakePicture(*newest->buffer);
-    pw_stream_queue_buffer(me->stream_, newest);
+    pw->stream_queue_buffer(me->stream_, newest);
 }
 
 void PipeWireStream::TakePicture(const spa_buffer &buffer)

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cctype>
 
-#include "search/LateLibrary.h"
+#include "zul/core/LateLibrary.h"
 
 namespace
 {
 
-// libsecret, loaded when a login is first looked up (LateLibrary.h): linked,
+// libsecret, loaded when a login is first looked up (zul/core/LateLibrary.h): linked,
 // it and GIO under it took a megabyte and a tenth of the start-up time.
 struct SecretLibrary
 {

@@ -1,6 +1,6 @@
 #include "search/SmbLibrary.h"
 
-#include "search/LateLibrary.h"
+#include "zul/core/LateLibrary.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // libsmbclient, loaded when the first network share is visited
-// (LateLibrary.h): linked, it and the ninety Samba libraries under it cost
+// (zul/core/LateLibrary.h): linked, it and the ninety Samba libraries under it cost
 // two thirds of the start-up time and ten megabytes of memory.
 #pragma once
 
