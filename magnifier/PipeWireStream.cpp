@@ -1,11 +1,14 @@
 #include "magnifier/PipeWireStream.h"
 
+#include <unistd.h>
 #include <utility>
 
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
+
+#include "magnifier/PipeWireLibrary.h"
 
 namespace
 {
@@ -38,8 +41,16 @@ PipeWireStream::PipeWireStream(std::shared_ptr<ScreenFrame> frame, std::function
 
 bool PipeWireStream::Start(int fd, std::uint32_t node)
 {
+    const PipeWireLibrary *pw = PipeWire();
+    if (!pw)
+    {
+        if (fd >= 0)
+            close(fd);
+        failed_ = true;
+        return false;
+    }
     bool connected = pipewire_.Open(fd, "Tarvel magnifier",
-                                    pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
+                                    pw->properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
                                                       PW_KEY_MEDIA_ROLE, "Screen", nullptr),
                                     {this, OnStateChanged, OnParamChanged, OnProcess});
     if (connected)
@@ -48,7 +59,7 @@ bool PipeWireStream::Start(int fd, std::uint32_t node)
         std::uint8_t buffer[1024];
         spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
         const spa_pod *params[] = {FormatsWanted(b)};
-        connected = pw_stream_connect(pipewire_.Stream(), PW_DIRECTION_INPUT, node,
+        connected = pw->stream_connect(pipewire_.Stream(), PW_DIRECTION_INPUT, node,
                                       pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), params,
                                       1) == 0;
     }
@@ -98,24 +109,25 @@ void PipeWireStream::OnParamChanged(void *self, std::uint32_t id, const spa_pod 
     params[2] = static_cast<const spa_pod *>(spa_pod_builder_add_object(
         &b, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
         SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd))));
-    pw_stream_update_params(me->pipewire_.Stream(), params, 3);
+    PipeWire()->stream_update_params(me->pipewire_.Stream(), params, 3);
 }
 
 void PipeWireStream::OnProcess(void *self)
 {
     auto *me = static_cast<PipeWireStream *>(self);
+    const PipeWireLibrary *pw = PipeWire();
     // Only the newest buffer matters; older ones go straight back.
     pw_buffer *newest = nullptr;
-    while (pw_buffer *b = pw_stream_dequeue_buffer(me->pipewire_.Stream()))
+    while (pw_buffer *b = pw->stream_dequeue_buffer(me->pipewire_.Stream()))
     {
         if (newest)
-            pw_stream_queue_buffer(me->pipewire_.Stream(), newest);
+            pw->stream_queue_buffer(me->pipewire_.Stream(), newest);
         newest = b;
     }
     if (!newest)
         return;
     me->TakePicture(*newest->buffer);
-    pw_stream_queue_buffer(me->pipewire_.Stream(), newest);
+    pw->stream_queue_buffer(me->pipewire_.Stream(), newest);
 }
 
 void PipeWireStream::TakePicture(const spa_buffer &buffer)

@@ -5,8 +5,47 @@
 #include <algorithm>
 #include <cctype>
 
+#include "zul/core/LateLibrary.h"
+
 namespace
 {
+
+// libsecret, loaded when a login is first looked up (zul/core/LateLibrary.h): linked,
+// it and GIO under it took a megabyte and a tenth of the start-up time.
+struct SecretLibrary
+{
+    decltype(&secret_service_get_sync) ServiceGet = nullptr;
+    decltype(&secret_password_search_sync) Search = nullptr;
+    decltype(&secret_password_store_sync) Store = nullptr;
+    decltype(&secret_password_clear_sync) Clear = nullptr;
+    decltype(&secret_retrievable_get_attributes) Attributes = nullptr;
+    decltype(&secret_retrievable_retrieve_secret_sync) Retrieve = nullptr;
+    decltype(&secret_value_get_text) Text = nullptr;
+    decltype(&secret_value_unref) Unref = nullptr;
+    decltype(&g_object_unref) ObjectUnref = nullptr;  // GObject comes with it
+};
+
+SecretLibrary *LoadSecret()
+{
+    static SecretLibrary secret;
+    void *h = OpenLateLibrary("libsecret-1.so.0");
+    bool bound = h && BindLate(h, "secret_service_get_sync", secret.ServiceGet) &&
+                 BindLate(h, "secret_password_search_sync", secret.Search) &&
+                 BindLate(h, "secret_password_store_sync", secret.Store) &&
+                 BindLate(h, "secret_password_clear_sync", secret.Clear) &&
+                 BindLate(h, "secret_retrievable_get_attributes", secret.Attributes) &&
+                 BindLate(h, "secret_retrievable_retrieve_secret_sync", secret.Retrieve) &&
+                 BindLate(h, "secret_value_get_text", secret.Text) && BindLate(h, "secret_value_unref", secret.Unref) &&
+                 BindLate(h, "g_object_unref", secret.ObjectUnref);
+    return bound ? &secret : nullptr;
+}
+
+// None when the library is missing. Any thread.
+const SecretLibrary *Secret()
+{
+    static const SecretLibrary *library = LoadSecret();
+    return library;
+}
 
 const SecretSchema Schema = {"org.tarvel.SmbLogin",
                              SECRET_SCHEMA_NONE,
@@ -23,26 +62,28 @@ std::string Text(GHashTable *attributes, const char *name)
     return value ? value : "";
 }
 
+// LookUp and Store: only once ServiceAnswers, so with the library loaded.
 std::optional<Login> LookUp(const std::string &server, const std::string &share)
 {
+    const SecretLibrary *secret = Secret();
     GError *error = nullptr;
-    GList *items = secret_password_search_sync(
+    GList *items = secret->Search(
         &Schema, SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &error, "server",
         server.c_str(), "share", share.c_str(), nullptr);
     std::optional<Login> found;
     if (items)
     {
         auto *item = static_cast<SecretRetrievable *>(items->data);
-        GHashTable *attributes = secret_retrievable_get_attributes(item);
-        SecretValue *secret = secret_retrievable_retrieve_secret_sync(item, nullptr, nullptr);
-        if (secret)
+        GHashTable *attributes = secret->Attributes(item);
+        SecretValue *value = secret->Retrieve(item, nullptr, nullptr);
+        if (value)
         {
-            found = Login{Text(attributes, "user"), Text(attributes, "domain"), secret_value_get_text(secret)};
-            secret_value_unref(secret);
+            found = Login{Text(attributes, "user"), Text(attributes, "domain"), secret->Text(value)};
+            secret->Unref(value);
         }
         g_hash_table_unref(attributes);
     }
-    g_list_free_full(items, g_object_unref);
+    g_list_free_full(items, secret->ObjectUnref);
     if (error)
         g_error_free(error);
     return found;
@@ -50,23 +91,27 @@ std::optional<Login> LookUp(const std::string &server, const std::string &share)
 
 void Store(const std::string &server, const std::string &share, const Login &login)
 {
+    const SecretLibrary *secret = Secret();
     // One login a server and share: the one kept before goes.
-    secret_password_clear_sync(&Schema, nullptr, nullptr, "server", server.c_str(), "share", share.c_str(), nullptr);
+    secret->Clear(&Schema, nullptr, nullptr, "server", server.c_str(), "share", share.c_str(), nullptr);
     std::string label = "Tarvel login for smb://" + server + (share.empty() ? "" : "/" + share);
-    secret_password_store_sync(&Schema, SECRET_COLLECTION_DEFAULT, label.c_str(), login.Password.c_str(), nullptr,
+    secret->Store(&Schema, SECRET_COLLECTION_DEFAULT, label.c_str(), login.Password.c_str(), nullptr,
                                nullptr, "server", server.c_str(), "share", share.c_str(), "user", login.User.c_str(),
                                "domain", login.Domain.c_str(), nullptr);
 }
 
 bool ServiceAnswers()
 {
+    const SecretLibrary *secret = Secret();
+    if (!secret)
+        return false;
     GError *error = nullptr;
-    SecretService *service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    SecretService *service = secret->ServiceGet(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
     if (error)
         g_error_free(error);
     if (!service)
         return false;
-    g_object_unref(service);
+    secret->ObjectUnref(service);
     return true;
 }
 

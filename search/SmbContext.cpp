@@ -1,6 +1,5 @@
 #include "search/SmbContext.h"
 
-#include <libsmbclient.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 
 #include "search/CredentialStore.h"
 #include "search/SearchNames.h"
+#include "search/SmbLibrary.h"
 #include "search/SmbThreads.h"
 
 namespace
@@ -58,7 +58,7 @@ bool IsDots(const char *name)
 void SmbContext::Authenticate(SMBCCTX *context, const char *server, const char *share, char *workgroup,
                               int workgroupLength, char *user, int userLength, char *password, int passwordLength)
 {
-    auto *self = static_cast<SmbContext *>(smbc_getOptionUserData(context));
+    auto *self = static_cast<SmbContext *>(Smb()->GetUserData(context));
     // The list of a server's shares is read through its IPC$ share.
     std::string shareName = share && std::strcmp(share, "IPC$") != 0 ? share : "";
     std::optional<Login> login;
@@ -72,22 +72,25 @@ void SmbContext::Authenticate(SMBCCTX *context, const char *server, const char *
 
 SmbContext::SmbContext(int timeoutMs, std::shared_ptr<CredentialStore> logins) : logins_(std::move(logins))
 {
+    const SmbLibrary *smb = Smb();
+    if (!smb)
+        return;
     InitSmbThreads();
     std::lock_guard lock(setUpMutex);
-    SMBCCTX *context = smbc_new_context();
+    SMBCCTX *context = smb->NewContext();
     if (!context)
         return;
-    smbc_setDebug(context, 0);
-    smbc_setTimeout(context, timeoutMs);
-    smbc_setOptionUseKerberos(context, 1);
-    smbc_setOptionFallbackAfterKerberos(context, 1);
-    smbc_setOptionUseCCache(context, 1);
-    smbc_setOptionNoAutoAnonymousLogin(context, 0);
-    smbc_setOptionUserData(context, this);
-    smbc_setFunctionAuthDataWithContext(context, Authenticate);
-    if (!smbc_init_context(context))
+    smb->SetDebug(context, 0);
+    smb->SetTimeout(context, timeoutMs);
+    smb->SetUseKerberos(context, 1);
+    smb->SetFallbackAfterKerberos(context, 1);
+    smb->SetUseCCache(context, 1);
+    smb->SetNoAutoAnonymousLogin(context, 0);
+    smb->SetUserData(context, this);
+    smb->SetAuthData(context, Authenticate);
+    if (!smb->InitContext(context))
     {
-        smbc_free_context(context, 1);
+        smb->FreeContext(context, 1);
         return;
     }
     context_ = context;
@@ -98,7 +101,7 @@ SmbContext::~SmbContext()
     Close();
     std::lock_guard lock(setUpMutex);
     if (context_)
-        smbc_free_context(context_, 1);
+        Smb()->FreeContext(context_, 1);
 }
 
 bool SmbContext::Open(const std::string &url)
@@ -108,7 +111,7 @@ bool SmbContext::Open(const std::string &url)
     if (!context_)
         return false;
     errno = 0;
-    dir_ = smbc_getFunctionOpendir(context_)(context_, url.c_str());
+    dir_ = Smb()->Opendir(context_)(context_, url.c_str());
     // libsmbclient reads a folder's whole listing here: a listing that
     // breaks off fails the open.
     error_ = dir_ ? 0 : errno ? errno : EIO;
@@ -127,7 +130,7 @@ bool SmbContext::Next(SmbEntry &entry)
     if (plus_)
     {
         struct stat info;
-        while (const libsmb_file_info *file = smbc_getFunctionReaddirPlus2(context_)(context_, dir, &info))
+        while (const libsmb_file_info *file = Smb()->ReaddirPlus2(context_)(context_, dir, &info))
         {
             if (!file->name || IsDots(file->name))
                 continue;
@@ -139,7 +142,7 @@ bool SmbContext::Next(SmbEntry &entry)
         error_ = errno;
         return false;
     }
-    while (const smbc_dirent *item = smbc_getFunctionReaddir(context_)(context_, dir))
+    while (const smbc_dirent *item = Smb()->Readdir(context_)(context_, dir))
     {
         if (IsDots(item->name))
             continue;
@@ -155,14 +158,14 @@ bool SmbContext::Next(SmbEntry &entry)
 void SmbContext::Close()
 {
     if (dir_ && context_)
-        smbc_getFunctionClosedir(context_)(context_, static_cast<SMBCFILE *>(dir_));
+        Smb()->Closedir(context_)(context_, static_cast<SMBCFILE *>(dir_));
     dir_ = nullptr;
 }
 
 std::optional<std::uint64_t> SmbContext::FileId(const std::string &url)
 {
     struct stat info;
-    if (!context_ || smbc_getFunctionStat(context_)(context_, url.c_str(), &info) != 0)
+    if (!context_ || Smb()->Stat(context_)(context_, url.c_str(), &info) != 0)
         return std::nullopt;
     // For a server that gives no id, libsmbclient makes one from the path:
     // then only a walk's depth limit ends a loop through links.

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "search/SmbLibrary.h"
+
 namespace
 {
 
@@ -93,13 +95,13 @@ void InitSmbThreads()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (auto posix = reinterpret_cast<void (*)()>(::dlsym(RTLD_DEFAULT, "smbc_thread_posix")))
+        if (auto posix = reinterpret_cast<void (*)()>(::dlsym(Smb()->Handle, "smbc_thread_posix")))
         {
             posix();
             return;
         }
         using SetFunctions = int (*)(const ThreadFunctions *);
-        if (auto set = reinterpret_cast<SetFunctions>(::dlsym(RTLD_DEFAULT, "smb_thread_set_functions")))
+        if (auto set = reinterpret_cast<SetFunctions>(::dlsym(Smb()->Handle, "smb_thread_set_functions")))
             set(&Pthreads);
     });
 }

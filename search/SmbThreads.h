@@ -1,5 +1,6 @@
 // Makes libsmbclient safe for contexts on several threads.
 #pragma once
 
-// Call before the first context is made; later calls do nothing.
+// Call before the first context is made, once the library is loaded (Smb());
+// later calls do nothing.
 void InitSmbThreads();

@@ -2,7 +2,8 @@
 // window, on one private X server in one run. A start counts as done when the
 // program's first top-level window is mapped and the program answers a
 // _NET_WM_PING sent to it, that is when its event loop runs with the window up.
-// Also reports the resident memory of each once it has rested for a second.
+// Prints the median start of each, their ratio, and the resident memory of
+// each once it has rested for a second.
 #include "app/ChildProcess.h"
 #include "app/XvfbServer.h"
 
@@ -10,10 +11,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -157,47 +160,44 @@ private:
     fs::path folder_;
 };
 
-double emptySeconds = 0;
-
-void RunStarts(benchmark::State &state, const std::string &program, double *total)
+double Median(std::vector<double> values)
 {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// The two programs start in turn, so that both meet the same load from other
+// processes; medians keep a start that waited for the processor from
+// deciding the ratio. The time per iteration is Tarvel's.
+void BM_TarvelAgainstEmptyQtWindow(benchmark::State &state)
+{
+    static const ProgramCopy copy;
     if (Server().Display().empty()) {
         state.SkipWithError("Xvfb could not be started");
         return;
     }
-    StartOnce(program, false);  // warm the file cache
-    double sum = 0;
-    long iterations = 0;
+    StartOnce(EMPTY_WINDOW_PROGRAM, false);  // warm the file cache
+    StartOnce(copy.Path(), false);
+    std::vector<double> empty, tarvel;
     for (auto _ : state) {
-        Start start = StartOnce(program, false);
-        if (start.seconds < 0) {
-            state.SkipWithError("the window did not come up");
+        Start reference = StartOnce(EMPTY_WINDOW_PROGRAM, false);
+        Start ours = StartOnce(copy.Path(), false);
+        if (reference.seconds < 0 || ours.seconds < 0) {
+            state.SkipWithError("a window did not come up");
             return;
         }
-        state.SetIterationTime(start.seconds);
-        sum += start.seconds;
-        ++iterations;
+        state.SetIterationTime(ours.seconds);
+        empty.push_back(reference.seconds);
+        tarvel.push_back(ours.seconds);
     }
-    *total = sum / double(iterations);
-    state.counters["resident_kB"] = double(StartOnce(program, true).residentKb);
+    state.counters["empty_ms"] = Median(empty) * 1000;
+    state.counters["tarvel_ms"] = Median(tarvel) * 1000;
+    state.counters["ratio_to_empty"] = Median(tarvel) / Median(empty);
+    state.counters["empty_resident_kB"] = double(StartOnce(EMPTY_WINDOW_PROGRAM, true).residentKb);
+    state.counters["tarvel_resident_kB"] = double(StartOnce(copy.Path(), true).residentKb);
 }
 
-void BM_EmptyQtWindow(benchmark::State &state)
-{
-    RunStarts(state, EMPTY_WINDOW_PROGRAM, &emptySeconds);
-}
-
-void BM_TarvelWindow(benchmark::State &state)
-{
-    static const ProgramCopy copy;
-    double tarvelSeconds = 0;
-    RunStarts(state, copy.Path(), &tarvelSeconds);
-    if (emptySeconds > 0)
-        state.counters["ratio_to_empty"] = tarvelSeconds / emptySeconds;
-}
-
-BENCHMARK(BM_EmptyQtWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TarvelWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TarvelAgainstEmptyQtWindow)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
