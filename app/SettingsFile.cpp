@@ -1,5 +1,6 @@
 #include "app/SettingsFile.h"
 
+#include "zul/core/FileAccess.h"
 #include "zul/core/GFile.h"
 #include "zul/core/ObjProperties.h"
 #include "zul/core/UserFile.h"
@@ -13,13 +14,6 @@
 namespace {
 
 const char *const FileName = "tarvel.r";
-
-std::string WithSlash(std::string folder)
-{
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
-}
 
 bool IsWritableFolder(const std::string &folder)
 {

@@ -63,17 +63,9 @@ bool ReadWhole(int fd, std::int64_t size, std::string &text)
         errno = ENOMEM;
         return false;
     }
-    std::size_t got = 0;
-    for (ssize_t n; got < text.size(); got += std::size_t(n))
-    {
-        n = ::pread(fd, text.data() + got, text.size() - got, off_t(got));
-        if (n < 0 && errno == EINTR)
-            n = 0;
-        else if (n < 0)
-            return false;
-        else if (n == 0)
-            break;
-    }
+    std::size_t got;
+    if (!ReadAll(fd, text.data(), text.size(), 0, got))
+        return false;
     errno = EIO;
     text.resize(got);
     return got == std::size_t(size);

@@ -22,7 +22,7 @@ struct ReplaceOptions
 // character), so that a replacement never splits a word.
 inline bool IsWordByte(unsigned char c)
 {
-    return (c >= '0' && c <= '9') || IsAsciiLetter(char(c)) || c == '_' || c >= 0x80;
+    return IsAsciiAlnum(char(c)) || c == '_' || c >= 0x80;
 }
 
 // Finds the occurrences left to right, never overlapping; the inserted text

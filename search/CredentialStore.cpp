@@ -2,8 +2,7 @@
 
 #include <libsecret/secret.h>
 
-#include <algorithm>
-#include <cctype>
+#include "zul/core/ZulString.h"
 
 #include "zul/core/LateLibrary.h"
 
@@ -123,10 +122,7 @@ CredentialStore::CredentialStore(bool secretService) : useService_(secretService
 
 CredentialStore::Key CredentialStore::KeyOf(const std::string &server, const std::string &share)
 {
-    std::string lower = server;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return {lower, share};
+    return {LowerAsciiText(server), share};
 }
 
 bool CredentialStore::CanRemember()

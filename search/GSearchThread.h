@@ -4,7 +4,7 @@
 //
 // The worker never touches the list or the window: it posts its rows and
 // status texts as messages of its run (GRun), which the user interface thread
-// carries out. Stopping never makes the user interface wait: Stop ends the run
+// carries out, and asks for logins as questions of that run. Stopping never makes the user interface wait: Stop ends the run
 // (nothing the worker found or finds later reaches the list or the window),
 // asks the worker to end, waits a moment and, if the worker is still busy
 // (blocked in a system call on a dead network mount, or on a share), leaves it

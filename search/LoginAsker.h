@@ -1,12 +1,12 @@
 // Asks the user for a login when a server or share refuses the one it was
-// given (or a guest). The search worker asks and waits; the window answers.
+// given (or a guest). The search worker asks as a question of its run and
+// waits; the window answers.
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
 
 #include "search/CredentialStore.h"
+#include "zul/gui/GRun.h"
 
 struct LoginRequest
 {
@@ -27,9 +27,9 @@ class LoginAsker
 {
 public:
     virtual ~LoginAsker() = default;
-    // Asks and waits for the answer; none when the user cancels. waitForStop(ms)
-    // sleeps up to ms and returns true once the asking search is stopped: then
-    // the question is withdrawn and Ask returns none at once.
-    virtual std::optional<LoginAnswer> Ask(const LoginRequest &request,
-                                           const std::function<bool(int ms)> &waitForStop) = 0;
+    // On the user interface thread: shows the question and answers through
+    // reply, now or later (none when the user cancels). A stopped search, or
+    // a run that ended, no longer waits: reply's withdrawal then takes the
+    // question away.
+    virtual void Ask(const LoginRequest &request, const GRunReply<LoginAnswer> &reply) = 0;
 };

@@ -1,20 +1,10 @@
 #include "search/LoginDialog.h"
 
-#include <mutex>
-
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-
-#include "zul/gui/GUiThread.h"
-
-namespace
-{
-// How often the waiting worker looks for the answer.
-constexpr int AnswerPollMs = 20;
-}  // namespace
 
 LoginDialog::LoginDialog(QWidget *parent, const LoginRequest &request)
     : QDialog(parent), user_(new QLineEdit(QString::fromStdString(request.Previous.User))),
@@ -49,50 +39,23 @@ LoginAnswer LoginDialog::Answer() const
             remember_->isEnabled() && remember_->isChecked()};
 }
 
-std::optional<LoginAnswer> WindowLoginAsker::Ask(const LoginRequest &request,
-                                                 const std::function<bool(int ms)> &waitForStop)
+void WindowLoginAsker::Ask(const LoginRequest &request, const GRunReply<LoginAnswer> &reply)
 {
-    struct Pending
+    if (!parent_)
     {
-        std::mutex mutex;
-        bool answered = false;
-        std::optional<LoginAnswer> answer;
-        QPointer<LoginDialog> dialog;  // touched on the user interface thread only
-    };
-    auto pending = std::make_shared<Pending>();
-    // The first answer counts: a dialog that is closed also goes.
-    auto answer = [pending](std::optional<LoginAnswer> given) {
-        std::lock_guard lock(pending->mutex);
-        if (pending->answered)
-            return;
-        pending->answer = std::move(given);
-        pending->answered = true;
-    };
-    GUiThread::Post([parent = parent_, request, pending, answer] {
-        if (!parent)
-        {
-            answer(std::nullopt);
-            return;
-        }
-        auto *dialog = new LoginDialog(parent, request);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        pending->dialog = dialog;
-        QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int result) {
-            answer(result == QDialog::Accepted ? std::optional(dialog->Answer()) : std::nullopt);
-        });
-        // A window that closes takes its dialogs with it.
-        QObject::connect(dialog, &QObject::destroyed, [answer] { answer(std::nullopt); });
-        dialog->show();
-    });
-    while (!waitForStop(AnswerPollMs))
-    {
-        std::lock_guard lock(pending->mutex);
-        if (pending->answered)
-            return pending->answer;
+        reply(std::nullopt);
+        return;
     }
-    GUiThread::Post([pending] {
-        if (pending->dialog)
-            pending->dialog->close();
+    auto *dialog = new LoginDialog(parent_, request);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, reply](int result) {
+        reply(result == QDialog::Accepted ? std::optional(dialog->Answer()) : std::nullopt);
     });
-    return std::nullopt;
+    // A window that closes takes its dialogs with it.
+    QObject::connect(dialog, &QObject::destroyed, [reply] { reply(std::nullopt); });
+    reply.OnWithdraw([dialog = QPointer<LoginDialog>(dialog)] {
+        if (dialog)
+            dialog->close();
+    });
+    dialog->show();
 }

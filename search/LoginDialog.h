@@ -28,16 +28,15 @@ private:
     QCheckBox *remember_;
 };
 
-// Asks through a LoginDialog on the user interface thread. The dialog does
-// not block the window, so that Stop stays at hand; a stopped search, or a
-// window that closes, ends the wait at once and takes the dialog away.
+// Asks through a LoginDialog. The dialog does not block the window, so that
+// Stop stays at hand; a stopped search, or a window that closes, ends the
+// worker's wait at once and takes the dialog away.
 class WindowLoginAsker : public LoginAsker
 {
 public:
-    // On the user interface thread; parent: the window the dialog belongs to.
+    // parent: the window the dialog belongs to.
     explicit WindowLoginAsker(QWidget *parent) : parent_(parent) {}
-    std::optional<LoginAnswer> Ask(const LoginRequest &request,
-                                   const std::function<bool(int ms)> &waitForStop) override;
+    void Ask(const LoginRequest &request, const GRunReply<LoginAnswer> &reply) override;
 
 private:
     QPointer<QWidget> parent_;

@@ -1,9 +1,9 @@
 #include "search/NetErrorText.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "search/SearchNames.h"
+#include "zul/core/ZulString.h"
 
 std::string SmbServerOf(std::string_view url)
 {
@@ -38,7 +38,7 @@ std::string NetErrorReason(int error)
     case EHOSTDOWN: return "not reachable";
     case ENOENT:
     case ENODEV: return "not found";
-    default: return std::strerror(error);
+    default: return ErrorText(error);
     }
 }
 

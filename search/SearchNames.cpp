@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zul/core/FileAccess.h"
 #include "zul/core/ZulString.h"
 
 namespace
@@ -102,7 +103,7 @@ int HexValue(char c)
 
 bool IsSmbPath(std::string_view path)
 {
-    return EqualIgnoringAsciiCase(path.substr(0, SmbScheme.size()), SmbScheme);
+    return StartsWithIgnoringAsciiCase(path, SmbScheme);
 }
 
 std::string_view SmbShareOf(std::string_view path)
@@ -160,9 +161,7 @@ std::string SmbDecode(std::string_view text)
 
 std::string JoinPath(const std::string &folder, std::string_view name)
 {
-    std::string path = folder;
-    if (path.empty() || path.back() != '/')
-        path += '/';
+    std::string path = WithSlash(folder);
     if (IsSmbPath(folder))
         path += SmbEncode(name);
     else

@@ -162,8 +162,8 @@ bool GSearchThread::AskLogin(const std::string &url)
         request.Refused = true;
         options_.Logins->Refused(server, share);
     }
-    std::optional<LoginAnswer> answer =
-        options_.Asker->Ask(request, [this](int ms) { return WaitForStop(ms); });
+    auto ask = [asker = options_.Asker, request](const GRunReply<LoginAnswer> &reply) { asker->Ask(request, reply); };
+    std::optional<LoginAnswer> answer = run_.AskLater<LoginAnswer>(StopToken(), ask);
     if (!answer || StopRequested())
         return false;
     options_.Logins->Keep(server, share, answer->Given, answer->Remember);

@@ -1,23 +1,15 @@
 #include "search/ServerList.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 #include "search/SearchNames.h"
+#include "zul/core/ZulString.h"
 
 namespace
 {
 
 constexpr std::string_view DefaultPort = ":445";
-
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 // "host:port" as the host and ":port" (empty without one); a bracketed IPv6
 // address keeps its colons.
@@ -35,7 +27,7 @@ std::pair<std::string_view, std::string_view> SplitPort(std::string_view server)
 // name its first label too, as the browse list names that host.
 void AddKeys(std::string_view host, std::string_view port, std::vector<std::string> &keys)
 {
-    std::string lower = Lower(host);
+    std::string lower = LowerAsciiText(host);
     keys.push_back(lower + std::string(port));
     if (lower.ends_with(".local"))
         keys.push_back(lower.substr(0, lower.find('.')) + std::string(port));

@@ -1,15 +1,12 @@
 #include "textview/LinkScan.h"
 
 #include <cstring>
-#include <strings.h>
+#include <string_view>
+
+#include "zul/core/ZulString.h"
 
 namespace
 {
-bool IsAsciiAlnum(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 bool IsEmailNameChar(unsigned char c)
 {
     return IsAsciiAlnum(c) || (c && std::strchr("._-:", c));
@@ -47,7 +44,7 @@ int LinkScanner::UrlEnd(int from) const
 
 bool LinkScanner::WebAt(int i, LinkSpan &link) const
 {
-    if (length_ - i < 6 || strncasecmp(text_ + i, "http:/", 6) != 0)
+    if (!StartsWithIgnoringAsciiCase(std::string_view(text_ + i, std::size_t(length_ - i)), "http:/"))
         return false;
     link.start = i;
     link.length = UrlEnd(i + 6) - i;

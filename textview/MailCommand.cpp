@@ -1,6 +1,6 @@
 #include "textview/MailCommand.h"
 
-#include <strings.h>
+#include "zul/core/ZulString.h"
 
 namespace
 {
@@ -19,7 +19,7 @@ bool IsPlainArgument(std::string_view link)
 
 bool IsEmailLink(std::string_view link)
 {
-    bool mailto = link.size() >= 7 && strncasecmp(link.data(), "mailto:", 7) == 0;
+    bool mailto = StartsWithIgnoringAsciiCase(link, "mailto:");
     return mailto || (link.find('@') != link.npos && link.find('/') == link.npos);
 }
 

@@ -21,11 +21,6 @@ bool InSet(const char *set, unsigned char c)
     return std::strchr(set, c) != nullptr;
 }
 
-bool IsAsciiAlnum(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 bool IsNewlineAt(std::string_view text, int pos)
 {
     return ByteAt(text, pos) == '\n';

@@ -10,6 +10,7 @@
 #include "thumbs/GThumbView.h"
 #include "thumbs/ThumbCache.h"
 #include "thumbs/ThumbMaker.h"
+#include "zul/core/FileAccess.h"
 #include "zul/core/FileDevice.h"
 #include "zul/core/VDirectory.h"
 #include "zul/core/ZulString.h"
@@ -61,7 +62,7 @@ std::vector<std::string> GThumbLoader::ListFiles(const std::string &folder)
     std::unique_ptr<VDirectory> dir = FileDevice::Instance()->GetDir();
     if (!dir)
         return paths;
-    const std::string base = folder.empty() || folder.back() != '/' ? folder + "/" : folder;
+    const std::string base = WithSlash(folder);
     for (bool more = dir->FirstEntry(base + "*"); more; more = dir->NextEntry()) {
         if (!dir->IsFolder())
             paths.push_back(base + dir->EntryName());

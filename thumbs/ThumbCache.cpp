@@ -55,7 +55,7 @@ bool Inside(const std::string &path, const std::string &folder)
 bool LocalFixedMount(const std::string &folder)
 {
     std::error_code error;
-    const std::string path = fs::weakly_canonical(folder, error).string() + "/";
+    const std::string path = WithSlash(fs::weakly_canonical(folder, error).string());
     for (const char *root : RemovableRoots) {
         if (path.rfind(root, 0) == 0)
             return false;
@@ -66,7 +66,7 @@ bool LocalFixedMount(const std::string &folder)
         const std::optional<DriveInfo> drive = device->GetDriveInfo(i);
         if (!drive)
             continue;
-        const std::string point = drive->Path.empty() || drive->Path.back() != '/' ? drive->Path + "/" : drive->Path;
+        const std::string point = WithSlash(drive->Path);
         if (path.rfind(point, 0) == 0 && (!best || drive->Path.size() > best->Path.size()))
             best = drive;
     }

@@ -20,8 +20,9 @@ bool LooksLikeImage(const std::string &path)
     if (!fd)
         return false;
     std::array<std::uint8_t, GFilterFactory::HeaderBytes> head{};
-    const ssize_t got = ::pread(fd.Get(), head.data(), head.size(), 0);
-    return got > 0 && GFilterFactory::Recognise(path.c_str(), head.data(), std::size_t(got)) != nullptr;
+    std::size_t got;
+    return ReadAll(fd.Get(), head.data(), head.size(), 0, got) && got > 0 &&
+           GFilterFactory::Recognise(path.c_str(), head.data(), got) != nullptr;
 }
 
 ThumbPicture MakeThumbPicture(const std::string &path, const ThumbCache *cache)

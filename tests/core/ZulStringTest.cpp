@@ -121,6 +121,17 @@ TEST(AsciiCase, EqualIgnoringCaseNeedsTheSameLength)
     EXPECT_FALSE(EqualIgnoringAsciiCase("\xC4", "\xE4"));
 }
 
+TEST(AsciiCase, PrefixesAndLowerText)
+{
+    EXPECT_TRUE(StartsWithIgnoringAsciiCase("MailTo:ann@x", "mailto:"));
+    EXPECT_TRUE(StartsWithIgnoringAsciiCase("http:/", "HTTP:/"));
+    EXPECT_FALSE(StartsWithIgnoringAsciiCase("http", "http:/"));
+    EXPECT_FALSE(StartsWithIgnoringAsciiCase("\xC4x", "\xE4"));
+    EXPECT_EQ(LowerAsciiText("NAS.Local:445\xC4"), "nas.local:445\xC4");
+    EXPECT_TRUE(IsAsciiAlnum('0') && IsAsciiAlnum('9') && IsAsciiAlnum('Q') && IsAsciiAlnum('q'));
+    EXPECT_FALSE(IsAsciiAlnum('/') || IsAsciiAlnum(':') || IsAsciiAlnum('_') || IsAsciiAlnum('\xE4'));
+}
+
 TEST(ErrorText, IsTheSystemsSentence)
 {
     EXPECT_EQ(ErrorText(ENOSPC), "No space left on device");

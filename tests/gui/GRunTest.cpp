@@ -1,6 +1,7 @@
 // A worker's run: one-way messages in order on the user interface thread,
 // none after the run ended, batches that never make the worker wait, and
-// questions whose wait ends with an answer, a stop or the run's end.
+// questions whose wait ends with an answer (given at once or later), a stop
+// or the run's end.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -188,9 +189,48 @@ TEST(GRun, StopOrTheRunsEndEndsAWaitingQuestionAtOnce)
             run.End();
         ASSERT_TRUE(worker.Terminate(10000)) << "by stop: " << byStop;
         EXPECT_EQ(answer, std::nullopt);
-        run.End();
         PumpEvents(10);
-        EXPECT_FALSE(asked) << "a question of an ended run is never shown";
+        EXPECT_FALSE(asked) << "a question nobody waits for is never shown; by stop: " << byStop;
+        run.End();
+    }
+}
+
+// A question that leaves the window free while it is shown: the answer given
+// later ends the wait; a stop or the run's end ends it without one and takes
+// the question away.
+TEST(GRun, AQuestionAnsweredLaterEndsTheWaitOrIsTakenAway)
+{
+    TestApp();
+    enum class Ending { ANSWER, STOP, RUN_END };
+    for (Ending ending : {Ending::ANSWER, Ending::STOP, Ending::RUN_END})
+    {
+        GRun run;
+        std::optional<GRunReply<int>> shown;
+        bool withdrawn = false;
+        std::optional<int> answer = 7;
+        RunWorker worker([&](RunWorker &self) {
+            answer = run.AskLater<int>(self.StopToken(), [&](const GRunReply<int> &reply) {
+                shown = reply;
+                reply.OnWithdraw([&] { withdrawn = true; });
+            });
+        });
+        worker.Run(true);
+        ASSERT_TRUE(PumpUntil([&] { return shown.has_value(); }));
+        PumpEvents(5);
+        EXPECT_FALSE(worker.IsExited()) << "nothing answered yet";
+        if (ending == Ending::ANSWER)
+            (*shown)(42);
+        else if (ending == Ending::RUN_END)
+            run.End();
+        ASSERT_TRUE(worker.Terminate(10000));
+        (*shown)(43);  // too late: nobody reads it
+        EXPECT_EQ(answer, ending == Ending::ANSWER ? std::optional(42) : std::nullopt);
+        if (ending == Ending::ANSWER)
+            PumpEvents(10);
+        else
+            EXPECT_TRUE(PumpUntil([&] { return withdrawn; }));
+        EXPECT_EQ(withdrawn, ending != Ending::ANSWER);
+        run.End();
     }
 }
 

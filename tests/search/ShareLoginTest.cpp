@@ -6,7 +6,11 @@
 #include <QLineEdit>
 
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <stop_token>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -24,43 +28,32 @@ namespace
 
 const std::string Password = "s3cret pass";
 
-// Answers from a script, and keeps the questions.
+// Answers from a script, and keeps the questions; on the user interface thread.
 class ScriptedAsker : public LoginAsker
 {
 public:
     explicit ScriptedAsker(std::vector<std::optional<LoginAnswer>> answers) : answers_(std::move(answers)) {}
-    std::optional<LoginAnswer> Ask(const LoginRequest &request, const std::function<bool(int)> &) override
+    void Ask(const LoginRequest &request, const GRunReply<LoginAnswer> &reply) override
     {
-        std::lock_guard lock(mutex_);
-        requests_.push_back(request);
-        if (requests_.size() > answers_.size())
-            return std::nullopt;
-        return answers_[requests_.size() - 1];
+        Requests.push_back(request);
+        reply(Requests.size() > answers_.size() ? std::nullopt : answers_[Requests.size() - 1]);
     }
-    std::vector<LoginRequest> Requests()
-    {
-        std::lock_guard lock(mutex_);
-        return requests_;
-    }
+    std::vector<LoginRequest> Requests;
 
 private:
-    std::mutex mutex_;
     std::vector<std::optional<LoginAnswer>> answers_;
-    std::vector<LoginRequest> requests_;
 };
 
-// Waits as the window does, until the search is stopped.
+// Never answers, as a user who walks away; notes when the question is taken away.
 class WaitingAsker : public LoginAsker
 {
 public:
-    std::atomic<bool> Waiting{false};
-    std::optional<LoginAnswer> Ask(const LoginRequest &, const std::function<bool(int)> &waitForStop) override
+    bool Waiting = false;
+    bool Withdrawn = false;
+    void Ask(const LoginRequest &, const GRunReply<LoginAnswer> &reply) override
     {
         Waiting = true;
-        while (!waitForStop(10))
-        {
-        }
-        return std::nullopt;
+        reply.OnWithdraw([this] { Withdrawn = true; });
     }
 };
 
@@ -148,8 +141,8 @@ TEST_F(ShareLoginTest, AskedOnceThenRememberedInTheSecretServiceAcrossARestart)
     auto asker = std::make_shared<ScriptedAsker>(std::vector<std::optional<LoginAnswer>>{Given(Password, true)});
     EXPECT_EQ(Search(std::make_shared<CredentialStore>(), asker), "Finished");
     EXPECT_TRUE(FoundPrivateFile()) << testing::PrintToString(window_.Statuses);
-    ASSERT_EQ(asker->Requests().size(), 1u);
-    LoginRequest asked = asker->Requests()[0];
+    ASSERT_EQ(asker->Requests.size(), 1u);
+    LoginRequest asked = asker->Requests[0];
     EXPECT_EQ(asked.Server, "127.0.0.1");
     EXPECT_EQ(asked.Share, "private");
     EXPECT_FALSE(asked.Refused);
@@ -159,7 +152,7 @@ TEST_F(ShareLoginTest, AskedOnceThenRememberedInTheSecretServiceAcrossARestart)
     auto silent = std::make_shared<ScriptedAsker>(std::vector<std::optional<LoginAnswer>>{});
     EXPECT_EQ(Search(std::make_shared<CredentialStore>(), silent), "Finished");
     EXPECT_TRUE(FoundPrivateFile()) << testing::PrintToString(window_.Statuses);
-    EXPECT_TRUE(silent->Requests().empty());
+    EXPECT_TRUE(silent->Requests.empty());
 }
 
 TEST_F(ShareLoginTest, AWrongPasswordAsksAgainWithTheUserFilledIn)
@@ -168,7 +161,7 @@ TEST_F(ShareLoginTest, AWrongPasswordAsksAgainWithTheUserFilledIn)
         std::vector<std::optional<LoginAnswer>>{Given("wrong", false), Given(Password, false)});
     EXPECT_EQ(Search(std::make_shared<CredentialStore>(false), asker), "Finished");
     EXPECT_TRUE(FoundPrivateFile());
-    std::vector<LoginRequest> asked = asker->Requests();
+    std::vector<LoginRequest> asked = asker->Requests;
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_TRUE(asked[1].Refused);
     EXPECT_EQ(asked[1].Previous.User, SambaServer::PrivateUser);
@@ -179,7 +172,7 @@ TEST_F(ShareLoginTest, AWrongPasswordAsksAgainWithTheUserFilledIn)
     std::shared_ptr<CredentialStore> logins = std::make_shared<CredentialStore>(false);
     logins->Keep("127.0.0.1", "private", Given(Password, false).Given, false);
     EXPECT_EQ(Search(logins, silent), "Finished");
-    EXPECT_TRUE(silent->Requests().empty());
+    EXPECT_TRUE(silent->Requests.empty());
 }
 
 TEST_F(ShareLoginTest, ACancelledLoginIsShownAndTheSearchEndsWithErrors)
@@ -189,64 +182,121 @@ TEST_F(ShareLoginTest, ACancelledLoginIsShownAndTheSearchEndsWithErrors)
     std::string error = "Error: server '127.0.0.1': " + PrivateShare() + ": access denied";
     EXPECT_NE(std::find(window_.Statuses.begin(), window_.Statuses.end(), error), window_.Statuses.end())
         << testing::PrintToString(window_.Statuses);
-    EXPECT_EQ(asker->Requests().size(), 1u);
+    EXPECT_EQ(asker->Requests.size(), 1u);
     // The guest share is searched all the same.
     EXPECT_FALSE(FoundPrivateFile());
 }
 
-TEST_F(ShareLoginTest, StopEndsTheWaitForAnAnswerAtOnce)
+TEST_F(ShareLoginTest, StopEndsTheWaitForAnAnswerAtOnceAndTakesTheQuestionAway)
 {
     auto asker = std::make_shared<WaitingAsker>();
     auto worker = Start(std::make_shared<CredentialStore>(false), asker);
-    ASSERT_TRUE(PumpUntil([&] { return asker->Waiting.load(); }));
+    ASSERT_TRUE(PumpUntil([&] { return asker->Waiting; }));
     GSearchThread::Stop(std::move(worker));
     // Stop waits a moment only; the worker is gone soon after (TearDown).
+    EXPECT_TRUE(PumpUntil([&] { return asker->Withdrawn; }));
 }
 
-// The dialog on the offscreen platform, asked from another thread as the worker asks.
-TEST(LoginDialog, AnswersAndGoesAwayWhenTheSearchStops)
+// The dialog on the offscreen platform, asked from a thread of its own as the
+// search worker asks.
+class LoginDialogTest : public testing::Test
 {
-    TestApp();
-    GWindow parent;
-    parent.Create();
-    WindowLoginAsker asker(parent.Handle());
-    auto dialog = [] {
+protected:
+    void SetUp() override { parent_->Create(); }
+    void TearDown() override
+    {
+        stop_.request_stop();
+        if (asking_.joinable())
+            asking_.join();
+    }
+    void Ask()
+    {
+        asking_ = std::thread([this] {
+            answer_ = run_.AskLater<LoginAnswer>(stop_.get_token(), [this](const GRunReply<LoginAnswer> &reply) {
+                asker_.Ask(request_, reply);
+            });
+            returned_ = true;
+        });
+    }
+    // The worker's return, without the user interface handling anything:
+    // nothing there has to answer for the wait to end.
+    bool ReturnsByItself()
+    {
+        for (int waited = 0; !returned_ && waited < 10000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (returned_)
+            asking_.join();
+        return returned_;
+    }
+    static LoginDialog *Shown()
+    {
         for (QWidget *widget : QApplication::topLevelWidgets())
         {
             if (auto *login = dynamic_cast<LoginDialog *>(widget); login && login->isVisible())
                 return login;
         }
-        return static_cast<LoginDialog *>(nullptr);
-    };
-    LoginRequest request{"nas", "docs", {"ann", "WORK", {}}, true, false};
-    std::optional<LoginAnswer> answer;
-    std::thread asking([&] { answer = asker.Ask(request, [](int ms) {
-                                 std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-                                 return false;
-                             }); });
-    ASSERT_TRUE(PumpUntil([&] { return dialog() != nullptr; }));
-    LoginDialog *shown = dialog();
+        return nullptr;
+    }
+
+    GApp *app_ = TestApp();
+    std::unique_ptr<GWindow> parent_ = std::make_unique<GWindow>();
+    WindowLoginAsker asker_{parent_->Handle()};
+    LoginRequest request_{"nas", "docs", {"ann", "WORK", {}}, true, false};
+    GRun run_;
+    std::stop_source stop_;
+    std::thread asking_;
+    std::atomic<bool> returned_{false};
+    std::optional<LoginAnswer> answer_;
+};
+
+TEST_F(LoginDialogTest, TheAcceptedDialogAnswersTheWorker)
+{
+    Ask();
+    ASSERT_TRUE(PumpUntil([] { return Shown() != nullptr; }));
+    LoginDialog *shown = Shown();
     EXPECT_EQ(shown->UserField()->text(), "ann");
     EXPECT_EQ(shown->DomainField()->text(), "WORK");
     EXPECT_FALSE(shown->RememberBox()->isEnabled());
     shown->PasswordField()->setText("pw");
     shown->accept();
-    asking.join();
-    ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ(answer->Given.User, "ann");
-    EXPECT_EQ(answer->Given.Password, "pw");
-    EXPECT_FALSE(answer->Remember);
+    ASSERT_TRUE(ReturnsByItself());
+    ASSERT_TRUE(answer_.has_value());
+    EXPECT_EQ(answer_->Given.User, "ann");
+    EXPECT_EQ(answer_->Given.Password, "pw");
+    EXPECT_FALSE(answer_->Remember);
+}
 
-    std::atomic<bool> stop{false};
-    std::thread stopped([&] { answer = asker.Ask(request, [&](int ms) {
-                                  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-                                  return stop.load();
-                              }); });
-    ASSERT_TRUE(PumpUntil([&] { return dialog() != nullptr; }));
-    stop = true;
-    stopped.join();
-    EXPECT_FALSE(answer.has_value());
-    EXPECT_TRUE(PumpUntil([&] { return dialog() == nullptr; }));
+TEST_F(LoginDialogTest, ACancelledDialogAnswersNothing)
+{
+    Ask();
+    ASSERT_TRUE(PumpUntil([] { return Shown() != nullptr; }));
+    Shown()->reject();
+    ASSERT_TRUE(ReturnsByItself());
+    EXPECT_FALSE(answer_.has_value());
+}
+
+// Stop, the window ending the search's run (as it does when it closes), and
+// the window going under the dialog.
+TEST_F(LoginDialogTest, TheWaitEndsAtOnceAndTheDialogGoesWhenTheSearchEnds)
+{
+    const std::vector<std::pair<std::string, std::function<void()>>> ends = {
+        {"stop", [this] { stop_.request_stop(); }},
+        {"run's end", [this] { run_.End(); }},
+        {"window gone", [this] { parent_.reset(); }},
+    };
+    for (const auto &[name, end] : ends)
+    {
+        run_ = GRun();
+        stop_ = std::stop_source();
+        returned_ = false;
+        answer_ = LoginAnswer{};
+        Ask();
+        ASSERT_TRUE(PumpUntil([] { return Shown() != nullptr; })) << name;
+        end();
+        ASSERT_TRUE(ReturnsByItself()) << name;
+        EXPECT_FALSE(answer_.has_value()) << name;
+        EXPECT_TRUE(PumpUntil([] { return Shown() == nullptr; })) << name;
+    }
 }
 
 }  // namespace

@@ -136,3 +136,53 @@ std::string NameOfPath(const std::string &path)
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+std::string WithSlash(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+std::string PathInFolder(const std::string &folder, std::string_view name)
+{
+    std::string path = folder.empty() ? folder : WithSlash(folder);
+    path += name;
+    return path;
+}
+
+bool ReadAll(int fd, void *out, std::size_t size, off_t at, std::size_t &got)
+{
+    got = 0;
+    while (got < size)
+    {
+        ssize_t done = ::pread(fd, static_cast<char *>(out) + got, size - got, at + off_t(got));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            return false;
+        if (done == 0)
+            break;
+        got += std::size_t(done);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, std::string_view content, off_t at)
+{
+    while (!content.empty())
+    {
+        ssize_t done = ::pwrite(fd, content.data(), content.size(), at);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+        {
+            if (done == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        content.remove_prefix(std::size_t(done));
+        at += done;
+    }
+    return true;
+}

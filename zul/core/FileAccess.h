@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -70,3 +71,14 @@ int CreatePrivateAt(int folder, std::string &name);
 // "b" -> ".", "b"; "/b" -> "/", "b").
 std::string FolderOfPath(const std::string &path);
 std::string NameOfPath(const std::string &path);
+// folder ending in one '/' it may already have ("" -> "/"), for names to go after.
+std::string WithSlash(std::string folder);
+// The path of name in folder; in an empty folder, name itself.
+std::string PathInFolder(const std::string &folder, std::string_view name);
+
+// Reads size bytes of fd from offset at into out, fewer only at the file's
+// end; got: the bytes read, also on failure. False with errno set on failure.
+bool ReadAll(int fd, void *out, std::size_t size, off_t at, std::size_t &got);
+// Writes all of content to fd at offset at; false with errno set otherwise
+// (ENOSPC when the device took nothing).
+bool WriteAll(int fd, std::string_view content, off_t at);

@@ -81,7 +81,7 @@ private:
     {
         if (hooks_.Join)
             return hooks_.Join(folder, name);
-        return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+        return PathInFolder(folder, name);
     }
 
     std::unique_ptr<VDirectory> NewListing(const std::string &folder) const

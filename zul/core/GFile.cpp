@@ -1,7 +1,6 @@
 #include "zul/core/GFile.h"
 
 #include "zul/core/FileAccess.h"
-#include "zul/core/UserFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,17 +21,10 @@ constexpr std::int64_t kBufferSize = 64 * 1024;
 
 std::int64_t ReadAt(int fd, std::uint8_t *out, std::int64_t size, std::int64_t offset)
 {
-    std::int64_t done = 0;
-    while (done < size)
-    {
-        ssize_t got = ::pread(fd, out + done, size_t(size - done), off_t(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += got;
-    }
-    return done;
+    std::size_t got;
+    // A read that fails ends what there is to read, as the file's end does.
+    ReadAll(fd, out, std::size_t(size), off_t(offset), got);
+    return std::int64_t(got);
 }
 
 bool WriteAt(int fd, const std::uint8_t *data, std::int64_t size, std::int64_t offset)

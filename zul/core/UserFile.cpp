@@ -95,25 +95,6 @@ void FlushAll(const std::vector<int> &fds, std::vector<int> &errors)
 
 }  // namespace
 
-bool WriteAll(int fd, std::string_view content, off_t at)
-{
-    while (!content.empty())
-    {
-        ssize_t done = ::pwrite(fd, content.data(), content.size(), at);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-        {
-            if (done == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        content.remove_prefix(std::size_t(done));
-        at += done;
-    }
-    return true;
-}
-
 int WriteUserFileAt(int folder, const std::string &name, const UserFileWriter &write, const struct stat *like,
                     const FileId *expected)
 {

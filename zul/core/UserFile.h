@@ -94,7 +94,3 @@ int WriteUserFile(const std::string &path, const UserFileWriter &write);
 // the copy (in folder) that holds its old content; otherwise it is cleared.
 int WriteUserFileInPlace(int folder, int fd, std::string_view oldContent, std::string_view newContent,
                          std::string &keptCopy);
-
-// Writes all of content to fd at offset at; false with errno set otherwise
-// (ENOSPC when the device took nothing).
-bool WriteAll(int fd, std::string_view content, off_t at);

@@ -257,7 +257,5 @@ std::optional<VDirectory::FolderKey> VDirectory::FolderId()
 
 std::string VDirectory::FullPath() const
 {
-    if (folder_.empty() || folder_.back() == '/')
-        return folder_ + name_;
-    return folder_ + "/" + name_;
+    return PathInFolder(folder_, name_);
 }

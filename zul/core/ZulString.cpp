@@ -143,8 +143,8 @@ std::string PercentEncode(std::string_view text, std::string_view keep)
     for (char c : text)
     {
         auto byte = static_cast<unsigned char>(c);
-        bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-                     byte == '-' || byte == '.' || byte == '_' || byte == '~' || keep.find(c) != std::string_view::npos;
+        bool plain = IsAsciiAlnum(c) || byte == '-' || byte == '.' || byte == '_' || byte == '~' ||
+                     keep.find(c) != std::string_view::npos;
         if (plain)
         {
             out += c;
@@ -155,6 +155,14 @@ std::string PercentEncode(std::string_view text, std::string_view keep)
         out += Hex[byte & 15];
     }
     return out;
+}
+
+std::string LowerAsciiText(std::string_view text)
+{
+    std::string lower(text);
+    for (char &c : lower)
+        c = LowerAscii(c);
+    return lower;
 }
 
 std::string ErrorText(int error)

@@ -32,6 +32,11 @@ constexpr bool IsAsciiLetter(char c)
     return LowerAscii(c) >= 'a' && LowerAscii(c) <= 'z';
 }
 
+constexpr bool IsAsciiAlnum(char c)
+{
+    return IsAsciiLetter(c) || (c >= '0' && c <= '9');
+}
+
 template <typename Char>
 constexpr bool SameIgnoringAsciiCase(Char a, Char b)
 {
@@ -49,6 +54,14 @@ inline bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b)
     }
     return true;
 }
+
+inline bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && EqualIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
+// text with its ASCII capitals made small.
+std::string LowerAsciiText(std::string_view text);
 
 // True when the whole of name matches pattern: '*' stands for any run of
 // characters (also none), '?' for any one character; ASCII case is ignored.

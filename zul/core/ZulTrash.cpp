@@ -17,7 +17,6 @@
 #include <string_view>
 
 #include "zul/core/FileAccess.h"
-#include "zul/core/UserFile.h"
 #include "zul/core/ZulString.h"
 
 namespace {

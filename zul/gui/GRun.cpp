@@ -28,6 +28,11 @@ void GRun::Post(std::function<void()> message) const
     });
 }
 
+void GRun::PostAnyway(std::function<void()> fn)
+{
+    GUiThread::Post(std::move(fn));
+}
+
 bool GRun::OnUserInterfaceThread()
 {
     return GUiThread::IsCurrent();

@@ -9,10 +9,10 @@
 // message may use the window's objects as long as the window ends the run
 // before they go, and the worker holds no lock while the window works.
 //
-// A question to the user is a message carrying a promise (Ask): the worker
-// waits for the answer together with its stop request and the run's end, so a
-// Stop or the window closing ends the wait at once. Nobody else waits on the
-// other side.
+// A question to the user is a message carrying a promise (Ask, AskLater): the
+// worker waits for the answer together with its stop request and the run's
+// end, so a Stop or the window closing ends the wait at once. Nobody else
+// waits on the other side.
 #pragma once
 
 #include <atomic>
@@ -24,6 +24,9 @@
 #include <stop_token>
 #include <utility>
 #include <vector>
+
+template <class T>
+class GRunReply;
 
 class GRun
 {
@@ -48,22 +51,43 @@ public:
     {
         if (OnUserInterfaceThread())
             return Ended() ? std::nullopt : std::optional<T>(question());
-        auto answer = std::make_shared<std::optional<T>>();
-        Post([state = state_, answer, question = std::move(question)] {
-            T value = question();
-            std::lock_guard lock(state->mutex);
-            *answer = std::move(value);
-            state->changed.notify_all();
+        return AskLater<T>(std::move(stop),
+                           [question = std::move(question)](const GRunReply<T> &reply) { reply(question()); });
+    }
+
+    // From a worker: hands question a reply on the user interface thread,
+    // where it shows something that leaves the window free (a dialog that
+    // keeps Stop at hand) and answers through the reply now or later. Waits
+    // for that answer; nothing when the user gave none, when stop was asked
+    // for or when the run ended first. A question the worker no longer waits
+    // for is withdrawn (GRunReply::OnWithdraw), or never shown if it was not
+    // yet.
+    template <class T>
+    std::optional<T> AskLater(std::stop_token stop, std::function<void(const GRunReply<T> &)> question) const
+    {
+        GRunReply<T> reply(state_);
+        Post([reply, question = std::move(question)] {
+            if (!reply.Settled())
+                question(reply);
         });
         std::unique_lock lock(state_->mutex);
-        // An answer that is late goes into the shared promise, which nobody reads.
-        if (!state_->changed.wait(lock, stop, [&] { return answer->has_value() || state_->ended; }))
-            return std::nullopt;
-        return std::move(*answer);
+        if (state_->changed.wait(lock, stop, [&] { return reply.question_->settled || state_->ended; }) &&
+            reply.question_->settled)
+            return std::move(reply.question_->answer);
+        // Settled here, so that a late answer is dropped and the window takes the question away.
+        reply.question_->settled = true;
+        lock.unlock();
+        PostAnyway([reply] { reply.Withdraw(); });
+        return std::nullopt;
     }
 
 private:
+    template <class T>
+    friend class GRunReply;
+
     static bool OnUserInterfaceThread();
+    // Queues fn for the user interface thread even when the run has ended.
+    static void PostAnyway(std::function<void()> fn);
 
     struct State
     {
@@ -73,6 +97,60 @@ private:
         std::atomic<bool> endedNow{false};  // the same, for the messages and Ended
     };
     std::shared_ptr<State> state_;
+};
+
+// The window's side of a question asked with GRun::AskLater, used on the user
+// interface thread and copied freely there (into a dialog's handlers).
+template <class T>
+class GRunReply
+{
+public:
+    // The answer; none: the user gave none (cancelled, or the dialog went).
+    // The first answer counts; one given after the worker stopped waiting
+    // is dropped.
+    void operator()(std::optional<T> answer) const
+    {
+        std::lock_guard lock(run_->mutex);
+        if (question_->settled)
+            return;
+        question_->answer = std::move(answer);
+        question_->settled = true;
+        run_->changed.notify_all();
+    }
+
+    // withdraw takes what shows the question away (closes its dialog); it
+    // runs on the user interface thread once the worker has stopped waiting
+    // without an answer (a stop, or the run's end).
+    void OnWithdraw(std::function<void()> withdraw) const { question_->withdraw = std::move(withdraw); }
+
+private:
+    friend class GRun;
+
+    struct Question
+    {
+        bool settled = false;  // under the run's mutex: answered, or given up by the worker
+        std::optional<T> answer;
+        std::function<void()> withdraw;  // used on the user interface thread only
+    };
+
+    explicit GRunReply(std::shared_ptr<GRun::State> run)
+        : run_(std::move(run)), question_(std::make_shared<Question>())
+    {
+    }
+
+    bool Settled() const
+    {
+        std::lock_guard lock(run_->mutex);
+        return question_->settled;
+    }
+    void Withdraw() const
+    {
+        if (question_->withdraw)
+            question_->withdraw();
+    }
+
+    std::shared_ptr<GRun::State> run_;
+    std::shared_ptr<Question> question_;
 };
 
 // Values of one kind that a worker sends faster than the window needs them
