@@ -65,7 +65,8 @@ void GThumbLoader::Make(const ThumbCache *cache)
 
 int GThumbLoader::Main()
 {
-    RunInBackground();  // the helpers started below inherit it
+    // The user waits for the listing at the thread's own priority; the
+    // pictures are made in the background.
     std::unique_ptr<ThumbListing> listing;
     if (list_)
         listing = std::make_unique<ThumbListing>(Folder);
@@ -80,6 +81,7 @@ int GThumbLoader::Main()
             listing->Check([this] { return Stale(); });
             listed.wait(false);
         }
+        RunInBackground();
         Make(cache.get());
     };
     std::vector<std::thread> helpers;
@@ -93,6 +95,7 @@ int GThumbLoader::Main()
     }
     if (listing)
         AddCells(*listing, listed);
+    RunInBackground();
     Make(cache.get());
     // A stopped helper ends after the file it is reading, here, not in the view.
     for (std::thread &helper : helpers)

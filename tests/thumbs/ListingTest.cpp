@@ -48,6 +48,7 @@ TEST_F(Listing, LinksAreFollowedAndWhatCannotBeReadAtOnceIsLeftOut)
 TEST_F(Listing, ThreadsSharingTheCheckKeepTheOrder)
 {
     ASSERT_TRUE(WriteImage(dir_ / "one.png", 4, 4));
+    fs::create_directories(dir_ / "pics");
     std::vector<std::string> expected;
     char name[32];
     for (int i = 0; i < 700; ++i) {
@@ -71,6 +72,7 @@ TEST_F(Listing, ThreadsSharingTheCheckKeepTheOrder)
 TEST_F(Listing, AStopPassesOverTheRestWithoutWaitingForIt)
 {
     ASSERT_TRUE(WriteImage(dir_ / "one.png", 4, 4));
+    fs::create_directories(dir_ / "pics");
     for (int i = 0; i < 300; ++i)
         fs::copy_file(dir_ / "one.png", dir_ / ("pics/" + std::to_string(i) + ".png"));
     ThumbListing listing(dir_ / "pics");
