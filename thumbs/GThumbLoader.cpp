@@ -9,25 +9,8 @@
 #include "thumbs/GThumb.h"
 #include "thumbs/GThumbView.h"
 #include "thumbs/ThumbCache.h"
+#include "thumbs/ThumbListing.h"
 #include "thumbs/ThumbMaker.h"
-#include "zul/core/FileAccess.h"
-#include "zul/core/FileDevice.h"
-#include "zul/core/VDirectory.h"
-#include "zul/core/ZulString.h"
-
-namespace {
-
-// Ignoring case; names equal but for case keep a fixed order.
-bool NameBefore(const std::string &a, const std::string &b)
-{
-    const auto foldedLess = [](char x, char y) { return LowerAscii(x) < LowerAscii(y); };
-    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), foldedLess))
-        return true;
-    const bool greater = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), foldedLess);
-    return !greater && a < b;
-}
-
-}  // namespace
 
 GThumbLoader *GThumbLoader::Start(GThumbView *view, std::string folder, bool list)
 {
@@ -56,29 +39,6 @@ GThumbLoader::~GThumbLoader()
     --alive_;
 }
 
-std::vector<std::string> GThumbLoader::ListFiles(const std::string &folder)
-{
-    std::vector<std::string> paths;
-    std::unique_ptr<VDirectory> dir = FileDevice::Instance()->GetDir();
-    if (!dir)
-        return paths;
-    const std::string base = WithSlash(folder);
-    for (bool more = dir->FirstEntry(base + "*"); more; more = dir->NextEntry()) {
-        if (!dir->IsFolder())
-            paths.push_back(base + dir->EntryName());
-    }
-    dir->EndListing();
-    std::sort(paths.begin(), paths.end(), NameBefore);
-    return paths;
-}
-
-std::vector<std::string> GThumbLoader::ListImages(const std::string &folder)
-{
-    std::vector<std::string> files = ListFiles(folder);
-    std::erase_if(files, [](const std::string &file) { return !LooksLikeImage(file); });
-    return files;
-}
-
 bool GThumbLoader::Stale() const
 {
     return StopRequested() || share_->Generation.load() != generation_;
@@ -105,26 +65,37 @@ void GThumbLoader::Make(const ThumbCache *cache)
 
 int GThumbLoader::Main()
 {
-    RunInBackground();  // the helpers started below inherit it
-    if (list_) {
-        const std::vector<std::string> files = ListImages(Folder);
-        std::lock_guard lock(share_->Lock);
-        if (Stale())
-            return 0;
-        View->AddCells(files);
-    }
+    // The user waits for the listing at the thread's own priority; the
+    // pictures are made in the background.
+    std::unique_ptr<ThumbListing> listing;
+    if (list_)
+        listing = std::make_unique<ThumbListing>(Folder);
     std::unique_ptr<ThumbCache> cache;
     if (!cacheRoot_.empty())
         cache = std::make_unique<ThumbCache>(cacheRoot_, Folder);
+    // The helpers check first bytes beside this thread, then make pictures
+    // once the cells are in the view.
+    std::atomic<bool> listed{!listing};
+    const auto help = [this, &listing, &listed, &cache] {
+        if (listing) {
+            listing->Check([this] { return Stale(); });
+            listed.wait(false);
+        }
+        RunInBackground();
+        Make(cache.get());
+    };
     std::vector<std::thread> helpers;
     const unsigned cores = std::thread::hardware_concurrency();
     for (unsigned h = 1; h < std::clamp(cores, 1u, MaxDecoders); ++h) {
         try {
-            helpers.emplace_back([this, &cache] { Make(cache.get()); });
+            helpers.emplace_back(help);
         } catch (const std::system_error &) {
             break;  // fewer helpers
         }
     }
+    if (listing)
+        AddCells(*listing, listed);
+    RunInBackground();
     Make(cache.get());
     // A stopped helper ends after the file it is reading, here, not in the view.
     for (std::thread &helper : helpers)
@@ -133,4 +104,18 @@ int GThumbLoader::Main()
     if (!Stale())
         View->LoaderFinished(generation_);
     return 0;
+}
+
+void GThumbLoader::AddCells(ThumbListing &listing, std::atomic<bool> &listed)
+{
+    listing.Check([this] { return Stale(); });
+    listing.WaitChecked();
+    const std::vector<std::string> files = listing.Images();
+    {
+        std::lock_guard lock(share_->Lock);
+        if (!Stale())
+            View->AddCells(files);
+    }
+    listed = true;
+    listed.notify_all();
 }

@@ -1,6 +1,7 @@
 // The worker that fills a thumbnail view. Opening a folder, it lists the
 // folder's files, sorts them by name ignoring case and gives every file that
-// an image filter takes by its first bytes a cell of the view at once. Then
+// an image filter takes by its first bytes a cell of the view at once (see
+// ThumbListing; its helper threads share the checking of first bytes). Then
 // it makes the pictures the view asks for (the cells in view first, see
 // ThumbSchedule), from the shared thumbnail cache or by decoding, and hands
 // each to the view as soon as it is made. On a machine with more cores,
@@ -16,12 +17,12 @@
 #include <atomic>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "zul/core/GThread.h"
 
 class GThumbView;
 class ThumbCache;
+class ThumbListing;
 struct GThumbShare;
 
 class GThumbLoader : public GThread
@@ -36,12 +37,6 @@ public:
     // Loaders whose objects exist (running or about to free themselves).
     static int Alive() { return alive_.load(); }
 
-    // The files of folder that are not folders, full paths, sorted by name
-    // ignoring case.
-    static std::vector<std::string> ListFiles(const std::string &folder);
-    // Those of them that an image filter takes by their first bytes.
-    static std::vector<std::string> ListImages(const std::string &folder);
-
 protected:
     int Main() override;
 
@@ -50,6 +45,9 @@ private:
 
     GThumbLoader(GThumbView *view, std::string folder, bool list);
     bool Stale() const;
+    // Checks first bytes beside the helpers, gives the view a cell for each
+    // image once all are checked, and then lets the helpers on (listed).
+    void AddCells(ThumbListing &listing, std::atomic<bool> &listed);
     // Makes the pictures the view asks for until it asks for none or the
     // loader is stale.
     void Make(const ThumbCache *cache);

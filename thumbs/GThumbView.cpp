@@ -27,6 +27,35 @@ namespace {
 constexpr const char *DefDirKey = "ThumbView_DefDir";
 constexpr int HintInset = 5;
 
+// Where the grid of a view width pixels wide puts its cells: PerRow cells a
+// row, whose last ends no further right than the pixel at width. A view
+// narrower than a cell wraps before its first cell too, leaving the first
+// row empty (Skip).
+struct ThumbGrid
+{
+    explicit ThumbGrid(int width)
+        : PerRow(std::max((width - ThumbCellWidth + 1) / ThumbCellWidth + 1, 1)), Skip(width < ThumbCellWidth - 1 ? 1 : 0)
+    {
+    }
+    int RowOf(std::size_t i) const { return int(i / std::size_t(PerRow)) + Skip; }
+    // The first cell of row (or where it would be).
+    std::size_t FirstIn(int row) const { return std::size_t(std::max(row - Skip, 0)) * std::size_t(PerRow); }
+    // The cells of row, of count in all.
+    int CellsIn(int row, std::size_t count) const
+    {
+        return row < Skip ? 0 : int(std::min(count - std::min(FirstIn(row), count), std::size_t(PerRow)));
+    }
+    GRegion CellOf(std::size_t i, int top) const
+    {
+        GRegion cell(0, 0, ThumbCellWidth - 1, ThumbCellHeight - 1);
+        cell.Offset(int(i % std::size_t(PerRow)) * ThumbCellWidth, top + RowOf(i) * ThumbCellHeight);
+        return cell;
+    }
+
+    const int PerRow;
+    const int Skip;
+};
+
 // The screen's depth, but at least 16 bits.
 int StripBits()
 {
@@ -74,6 +103,7 @@ void GThumbView::Clear()
     CurStrip = nullptr;
     StripUsed = 0;
     FirstVisible = -1;
+    lastVisible_ = -1;
     folder_.clear();
     schedule_.Reset();
     stripUse_.clear();
@@ -239,51 +269,57 @@ void GThumbView::OnPaint(GSurface *surface)
     const int width = X(), height = Y();
     const GRegion client(0, 0, width - 1, height - 1);
     GScrollBar *bar = GetVScroll();
-    int x = 0, y = bar ? -bar->Pos() : 0;
-    const int top = y;
+    const int top = bar ? -bar->Pos() : 0;
+    const ThumbGrid grid(width);
 
     std::unique_lock lock(share_->Lock);
-    FirstVisible = -1;
-    int lastVisible = -1;
+    ForgetCells();
     const std::uint64_t paint = ++paints_;
-    for (std::size_t i = 0; i < Thumbs.size(); ++i) {
-        GRegion cell(0, 0, ThumbCellWidth - 1, ThumbCellHeight - 1);
-        cell.Offset(x, y);
-        if (cell.x2 > width) {
-            surface->Colour(ThumbBackgroundColour, 24);
-            surface->Rectangle(x, y, width, y + ThumbCellHeight - 1);
-            y += ThumbCellHeight;
-            x = 0;
-            cell.ZOff(ThumbCellWidth - 1, ThumbCellHeight - 1);
-            cell.Offset(0, y);
-        }
-        x += ThumbCellWidth;
-        GThumb &thumb = *Thumbs[i];
+    const std::size_t count = Thumbs.size();
+    // The last row holding a cell; an empty view still has its first row.
+    const int lastRow = count ? grid.RowOf(count - 1) : 0;
+    const int firstShown = std::max(-top / ThumbCellHeight, 0);
+    const int lastShown = std::min((height - 1 - top) / ThumbCellHeight, lastRow);
+    surface->Colour(ThumbBackgroundColour, 24);
+    for (int row = firstShown; row <= lastShown; ++row) {
+        const int y = top + row * ThumbCellHeight;
+        surface->Rectangle(grid.CellsIn(row, count) * ThumbCellWidth, y, width, y + ThumbCellHeight - 1);
+    }
+    for (std::size_t i = grid.FirstIn(firstShown); i < std::min(grid.FirstIn(lastShown + 1), count); ++i) {
+        const GRegion cell = grid.CellOf(i, top);
         // A cell the user cannot see takes no clicks.
-        thumb.Cell = cell.Overlap(&client) ? cell : GRegion();
-        if (!thumb.Cell.Valid())
+        if (!cell.Overlap(&client))
             continue;
         if (FirstVisible < 0)
             FirstVisible = int(i);
-        lastVisible = int(i);
+        lastVisible_ = int(i);
+        GThumb &thumb = *Thumbs[i];
+        thumb.Cell = cell;
         if (const auto use = stripUse_.find(thumb.Strip); use != stripUse_.end())
             use->second.LastSeen = paint;
         thumb.Paint(surface);
     }
-    schedule_.Seen(FirstVisible, lastVisible, std::max((width - ThumbCellWidth + 1) / ThumbCellWidth + 1, 1));
-    const bool empty = Thumbs.empty();
+    schedule_.Seen(FirstVisible, lastVisible_, grid.PerRow);
     lock.unlock();
     MakeWanted();
 
+    const int bottom = top + (lastRow + 1) * ThumbCellHeight;
     surface->Colour(ThumbBackgroundColour, 24);
-    surface->Rectangle(x, y, width, y + ThumbCellHeight - 1);
-    surface->Rectangle(0, y + ThumbCellHeight, width, height);
-    if (empty)
+    surface->Rectangle(0, bottom, width, height);
+    if (count == 0)
         PaintHint(surface);
     if (bar) {
         bar->SetPage(height);
-        bar->SetLimits(0, y + ThumbCellHeight - 1 - top);
+        bar->SetLimits(0, bottom - 1 - top);
     }
+}
+
+void GThumbView::ForgetCells()
+{
+    for (int i = std::max(FirstVisible, 0); i <= lastVisible_ && std::size_t(i) < Thumbs.size(); ++i)
+        Thumbs[std::size_t(i)]->Cell = GRegion();
+    FirstVisible = -1;
+    lastVisible_ = -1;
 }
 
 void GThumbView::PaintHint(GSurface *surface)
@@ -298,9 +334,9 @@ void GThumbView::PaintHint(GSurface *surface)
 
 GThumb *GThumbView::HitTest(int x, int y)
 {
-    for (std::size_t i = std::size_t(std::max(FirstVisible, 0)); i < Thumbs.size(); ++i) {
-        if (Thumbs[i]->Cell.Overlap(x, y))
-            return Thumbs[i].get();
+    for (int i = std::max(FirstVisible, 0); i <= lastVisible_ && std::size_t(i) < Thumbs.size(); ++i) {
+        if (Thumbs[std::size_t(i)]->Cell.Overlap(x, y))
+            return Thumbs[std::size_t(i)].get();
     }
     return nullptr;
 }
@@ -427,6 +463,8 @@ void GThumbView::DeleteSelected()
     }
     {
         std::lock_guard lock(share_->Lock);
+        // The cells move up; none takes a click before it is painted again.
+        ForgetCells();
         for (auto &thumb : Thumbs) {
             if (!moved.count(thumb->File))
                 continue;
@@ -439,10 +477,6 @@ void GThumbView::DeleteSelected()
             }
         }
         std::erase_if(Thumbs, [&moved](const auto &thumb) { return !thumb || moved.count(thumb->File) > 0; });
-        // The cells move up; none takes a click before it is painted again.
-        for (auto &thumb : Thumbs)
-            thumb->Cell = GRegion();
-        FirstVisible = -1;
     }
     Invalidate(nullptr, false);
     if (!stayed.empty())

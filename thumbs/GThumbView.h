@@ -130,6 +130,8 @@ private:
     bool RoomForStrip() const;
     // Starts a loader for the cells still wanted when none runs.
     void MakeWanted();
+    // Takes their places from the cells painted last (the lock is held).
+    void ForgetCells();
     // The first painted thumbnail whose cell holds x, y; the lock is held.
     GThumb *HitTest(int x, int y);
     void RunThumbMenu(GMouse &m, const std::string &file, const std::string &properties);
@@ -142,6 +144,7 @@ private:
     void PaintHint(GSurface *surface);
 
     std::shared_ptr<GThumbShare> share_ = std::make_shared<GThumbShare>();
+    int lastVisible_ = -1;  // index of the last thumbnail painted at the last paint
     std::string folder_;  // the folder shown
     ThumbSchedule schedule_;
     std::unordered_map<const GSurface *, StripUse> stripUse_;

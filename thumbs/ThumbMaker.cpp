@@ -1,29 +1,14 @@
 #include "thumbs/ThumbMaker.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 
 #include "thumbs/GThumb.h"
 #include "thumbs/ThumbCache.h"
-#include "zul/core/FileAccess.h"
 #include "zul/core/GFilter.h"
 #include "zul/core/GSurface.h"
 #include "zul/core/ZulPaths.h"
-
-bool LooksLikeImage(const std::string &path)
-{
-    UniqueFd fd(OpenRegularFile(path, O_RDONLY));
-    if (!fd)
-        return false;
-    std::array<std::uint8_t, GFilterFactory::HeaderBytes> head{};
-    std::size_t got;
-    return ReadAll(fd.Get(), head.data(), head.size(), 0, got) && got > 0 &&
-           GFilterFactory::Recognise(path.c_str(), head.data(), got) != nullptr;
-}
 
 ThumbPicture MakeThumbPicture(const std::string &path, const ThumbCache *cache)
 {

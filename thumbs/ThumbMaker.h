@@ -21,9 +21,5 @@ struct ThumbPicture
     std::int64_t FileBytes = 0;
 };
 
-// Whether a filter takes the file by its name and its first bytes; nothing
-// is decoded, and only a regular file is opened.
-bool LooksLikeImage(const std::string &path);
-
 // The picture of the file at path, shrunk to the cell; cache may be none.
 ThumbPicture MakeThumbPicture(const std::string &path, const ThumbCache *cache);

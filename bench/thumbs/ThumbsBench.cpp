@@ -32,6 +32,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "thumbs/GThumbLoader.h"
 #include "thumbs/GThumbView.h"
@@ -225,14 +226,31 @@ void ResetPeak()
     }
 }
 
-// Paints the view until every cell on screen has its picture; seconds taken.
-double ShowScreen(GThumbView &view, GMemDC &screen)
+// The load average of the last minute, as the system reports it.
+double LoadAverage()
+{
+    double load = -1;
+    std::FILE *f = std::fopen("/proc/loadavg", "r");
+    if (f) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = -1;
+        std::fclose(f);
+    }
+    return load;
+}
+
+// Paints the view until every cell on screen has its picture, sleeping
+// between the loader's messages as the program's event loop does; seconds
+// taken. listed, when given, receives the seconds until the view had cells.
+double ShowScreen(GThumbView &view, GMemDC &screen, double *listed = nullptr)
 {
     const auto start = Clock::now();
-    for (;;) {
+    for (;; QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents)) {
         view.OnPaint(&screen);
         {
             std::lock_guard lock(view.Share()->Lock);
+            if (listed && *listed < 0 && !view.Thumbs.empty())
+                *listed = std::chrono::duration<double>(Clock::now() - start).count();
             bool all = view.FirstVisible >= 0;
             for (std::size_t i = std::size_t(std::max(view.FirstVisible, 0)); all && i < view.Thumbs.size(); ++i) {
                 const GThumb &thumb = *view.Thumbs[i];
@@ -243,7 +261,6 @@ double ShowScreen(GThumbView &view, GMemDC &screen)
             if (all)
                 return std::chrono::duration<double>(Clock::now() - start).count();
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 }
 
@@ -258,14 +275,22 @@ void Scroll(const fs::path &folder, int stride)
     view.SetPos(GRegion(0, 0, 799, 599));
     view.SetPos(GRegion(0, 0, 799 + 800 - view.X(), 599));
     GMemDC screen(view.X(), view.Y(), 32);
+    // Wakes the waits now and then whatever the loader does.
+    QTimer tick;
+    tick.start(20);
     ResetPeak();
     const long before = RssKb();
+    const double loadBefore = LoadAverage();
     const auto start = Clock::now();
     const double cpuStart = CpuSeconds();
     view.OpenFolder(folder.c_str());
-    ShowScreen(view, screen);
+    double listed = -1;
+    ShowScreen(view, screen, &listed);
     const double first = std::chrono::duration<double>(Clock::now() - start).count();
     const double firstCpu = CpuSeconds() - cpuStart;
+    std::printf("100,000 images: first screen %.3f s (cells listed after %.3f s; %.3f s of processor time, all "
+                "threads; target < 1 s), load average %.1f\n",
+                first, listed, firstCpu, loadBefore);
     GScrollBar *bar = view.GetVScroll();
     int low = 0, high = 0;
     bar->GetLimits(low, high);
@@ -277,10 +302,13 @@ void Scroll(const fs::path &folder, int stride)
         highest = std::max(highest, RssKb());
     }
     const double total = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("100,000 images, every %d screens: %zu cells, first screen %.3f s (%.3f s of processor time, all threads; target < 1 s); "
-                "%zu screens top to bottom in %.1f s: median %.1f ms, slowest %.1f ms a screen\n",
-                stride, view.Thumbs.size(), first, firstCpu, screens.size(), total, Median(screens) * 1000,
-                *std::max_element(screens.begin(), screens.end()) * 1000);
+    const double cpu = CpuSeconds() - cpuStart;
+    std::printf("100,000 images, every %d screens: %zu cells, %zu screens top to bottom in %.1f s (%.1f s of processor "
+                "time): median %.1f ms, mean %.1f ms (%.1f ms of processor time), slowest %.1f ms a screen; load "
+                "average %.1f\n",
+                stride, view.Thumbs.size(), screens.size(), total, cpu, Median(screens) * 1000,
+                total / double(screens.size()) * 1000, cpu / double(screens.size()) * 1000,
+                *std::max_element(screens.begin(), screens.end()) * 1000, LoadAverage());
     std::printf("  resident before %.0f MB, peak %.0f MB (sampled %.0f MB): %.0f MB over, budget %lld MB + 100 MB; "
                 "strips now %.0f MB\n",
                 before / 1024.0, PeakKb() / 1024.0, highest / 1024.0, (PeakKb() - before) / 1024.0,

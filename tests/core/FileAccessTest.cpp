@@ -1,6 +1,7 @@
 #include "zul/core/FileAccess.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -77,6 +78,28 @@ TEST(ReadAll, ReadsToTheEndAndSaysWhyItFailed)
     EXPECT_FALSE(ReadAll(in.Get(), buffer, sizeof buffer, 0, got));
     EXPECT_EQ(errno, ESPIPE);
     EXPECT_EQ(got, 0u);
+}
+
+TEST(OpenRegular, KeepsTheDescriptorNonBlockingOnlyWhenAsked)
+{
+    TempDir dir;
+    const std::string file = dir.Write("file", "bytes");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    UniqueFd folder(OpenFolder(dir.Path()));
+    ASSERT_TRUE(folder);
+    for (int extra : {0, O_NONBLOCK})
+    {
+        UniqueFd byPath(OpenRegularFile(file, O_RDONLY | extra));
+        UniqueFd inFolder(OpenRegularAt(folder.Get(), "file", O_RDONLY | extra));
+        ASSERT_TRUE(byPath && inFolder);
+        EXPECT_EQ(::fcntl(byPath.Get(), F_GETFL) & O_NONBLOCK, extra);
+        EXPECT_EQ(::fcntl(inFolder.Get(), F_GETFL) & O_NONBLOCK, extra);
+        // A FIFO without a writer is refused at once either way.
+        EXPECT_EQ(OpenRegularFile(dir / "fifo", O_RDONLY | extra), -1);
+        EXPECT_EQ(errno, EINVAL);
+        EXPECT_EQ(OpenRegularAt(folder.Get(), "fifo", O_RDONLY | extra), -1);
+        EXPECT_EQ(errno, EINVAL);
+    }
 }
 
 }  // namespace

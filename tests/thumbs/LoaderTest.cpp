@@ -12,6 +12,7 @@
 
 #include "ThumbFiles.h"
 #include "thumbs/GThumbView.h"
+#include "thumbs/ThumbListing.h"
 #include "zul/core/GFilter.h"
 #include "zul/core/GSurface.h"
 #include "zul/gui/GdcDevice.h"
@@ -72,7 +73,10 @@ TEST_F(Loader, ListsTheFilesAFilterTakesByTheirFirstBytes)
     std::vector<std::string> expected;
     for (const char *name : {"a.png", "b.jpg", "c.gif", "d.tif", "e.pcx", "f.tga"})
         expected.push_back(dir_ / "pics/" + name);
-    EXPECT_EQ(GThumbLoader::ListImages(dir_ / "pics"), expected);
+    ThumbListing listing(dir_ / "pics");
+    listing.Check([] { return false; });
+    listing.WaitChecked();
+    EXPECT_EQ(listing.Images(), expected);
 }
 
 TEST_F(Loader, KeepsTheFiguresOfTheFullImage)

@@ -21,8 +21,9 @@ int OpenAt(int folder, const char *name, int flags, mode_t mode = 0)
     return fd;
 }
 
-// Keeps fd only if it is a regular file; reads then block as usual.
-int KeepRegular(int fd, struct stat *info)
+// Keeps fd only if it is a regular file; reads then block as usual unless
+// the caller asked for O_NONBLOCK in flags.
+int KeepRegular(int fd, int flags, struct stat *info)
 {
     if (fd < 0)
     {
@@ -41,7 +42,8 @@ int KeepRegular(int fd, struct stat *info)
         errno = error;
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!(flags & O_NONBLOCK))
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
@@ -70,12 +72,12 @@ void UniqueFd::Reset(int fd)
 
 int OpenRegularFile(const std::string &path, int flags, struct stat *info)
 {
-    return KeepRegular(OpenAt(AT_FDCWD, path.c_str(), flags | OpenFlags), info);
+    return KeepRegular(OpenAt(AT_FDCWD, path.c_str(), flags | OpenFlags), flags, info);
 }
 
 int OpenRegularAt(int folder, const std::string &name, int flags, struct stat *info)
 {
-    return KeepRegular(OpenAt(folder, name.c_str(), flags | O_NOFOLLOW | OpenFlags), info);
+    return KeepRegular(OpenAt(folder, name.c_str(), flags | O_NOFOLLOW | OpenFlags), flags, info);
 }
 
 int OpenFolder(const std::string &path)

@@ -49,7 +49,9 @@ struct FileId
 };
 
 // An existing regular file at a path the user named (links in it are
-// followed, as the user may mean them); flags: O_RDONLY, O_WRONLY or O_RDWR.
+// followed, as the user may mean them); flags: O_RDONLY, O_WRONLY or O_RDWR,
+// plus O_NONBLOCK to leave the descriptor as it was opened (reads of a
+// regular file do not block on it anyway: a mere peek saves two calls).
 // info, when given, receives the file's status.
 int OpenRegularFile(const std::string &path, int flags, struct stat *info = nullptr);
 // The regular file name in folder, never through a link.

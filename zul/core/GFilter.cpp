@@ -30,26 +30,27 @@ GFilterFactory::~GFilterFactory()
     factories.erase(std::remove(factories.begin(), factories.end(), this), factories.end());
 }
 
-GFilter *GFilterFactory::New(const char *name)
+GFilterFactory *GFilterFactory::ForName(const char *name)
 {
     if (!name)
         return nullptr;
     for (GFilterFactory *factory : Factories()) {
         if (factory->CheckFileName(name))
-            return factory->NewFilter();
+            return factory;
     }
     return nullptr;
 }
 
+GFilter *GFilterFactory::New(const char *name)
+{
+    GFilterFactory *factory = ForName(name);
+    return factory ? factory->NewFilter() : nullptr;
+}
+
 GFilterFactory *GFilterFactory::Recognise(const char *name, const std::uint8_t *head, std::size_t size)
 {
-    if (!name || !head)
-        return nullptr;
-    for (GFilterFactory *factory : Factories()) {
-        if (factory->CheckFileName(name))
-            return factory->CheckHeader(head, size) ? factory : nullptr;
-    }
-    return nullptr;
+    GFilterFactory *factory = head ? ForName(name) : nullptr;
+    return factory && factory->CheckHeader(head, size) ? factory : nullptr;
 }
 
 GFilterFactory *GFilterFactory::Registered(int index)

@@ -54,6 +54,8 @@ public:
     virtual bool CheckHeader(const std::uint8_t *head, std::size_t size) = 0;
     virtual GFilter *NewFilter() = 0;
 
+    // The first factory accepting name (by the name alone), or null.
+    static GFilterFactory *ForName(const char *name);
     // A new filter from the first factory accepting name, or null. Caller owns it.
     static GFilter *New(const char *name);
     // The first factory accepting name, when it also accepts the file's first
