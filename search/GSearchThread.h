@@ -29,7 +29,9 @@
 
 class GList;
 class GView;
+class PendingListing;
 class VDirectory;
+struct NetResource;
 struct SmbEntry;
 
 // The worker's status message to the main window; B() is the text.
@@ -110,7 +112,13 @@ private:
     void SearchLocalDisks();
     // On the user interface thread: the hits become the list's newest rows.
     static void ShowHits(GList *results, std::vector<Hit> &&hits);
+    // Lists one container on an opener thread, giving up after the limit.
+    // Returns 0 or why the listing failed.
     int ReadContainer(const std::string &url, std::vector<SmbEntry> &entries);
+    // The same, started now and taken later.
+    std::unique_ptr<PendingListing> StartReading(const std::string &url);
+    // Walks each share, workgroup and server in turn.
+    void SearchResources(const std::vector<NetResource> &resources);
     // After the server refused the login for url (a server or a share's
     // folder): asks the user for another and keeps it. True when there is a
     // new login to try.

@@ -1,5 +1,6 @@
-// The walk over the network: the root lists workgroups (and the servers named
-// in the settings), a workgroup lists servers, a server lists shares; every
+// The walk over the network: from the root, the servers named in the
+// settings, then the browse list's workgroups, then the servers that
+// discovery found; a workgroup lists servers, a server lists shares; every
 // disk share is searched like a local folder.
 #include "search/GSearchThread.h"
 
@@ -9,29 +10,27 @@
 #include "search/DnsSdBrowser.h"
 #include "search/NetErrorText.h"
 #include "search/SmbOpener.h"
-#include "zul/core/DoEvery.h"
 
-namespace
-{
-
-// How often the walk looks whether its opener is done.
-constexpr int OpenerPollMs = 10;
-// How often one search asks for the login of one server or share: a user
-// who keeps getting it wrong is not asked without end.
-constexpr int MaxLoginQuestions = 5;
-
-struct Resource
+// Something the walk visits: a workgroup, a server or a share.
+struct NetResource
 {
     SmbEntry::Kind type;
     std::string url;
     std::vector<std::string> aliases = {};  // other names of a server
 };
 
+namespace
+{
+
+// How often one search asks for the login of one server or share: a user
+// who keeps getting it wrong is not asked without end.
+constexpr int MaxLoginQuestions = 5;
+
 // The servers that DNS-SD and WS-Discovery find, both asked at once.
-std::vector<Resource> DiscoverServers(const WsdTarget &target, const std::function<bool()> &stopping)
+std::vector<NetResource> DiscoverServers(const WsdTarget &target, const std::function<bool()> &stopping)
 {
     auto probed = std::async(std::launch::async, [&] { return WsdDiscover(target, stopping); });
-    std::vector<Resource> servers;
+    std::vector<NetResource> servers;
     for (const DnsSdServer &server : DnsSdDiscover(target.LimitMs, stopping))
     {
         std::string address = server.Address + ':' + std::to_string(server.Port);
@@ -56,32 +55,40 @@ bool IsSearchedShare(const SmbEntry &entry)
     return entry.Type == SmbEntry::DISK_SHARE && !entry.Name.empty() && entry.Name.back() != '$';
 }
 
+// What the walk visits of a container's listing.
+std::vector<NetResource> ResourcesOf(const std::string &container, const std::vector<SmbEntry> &entries)
+{
+    std::vector<NetResource> resources;
+    for (const SmbEntry &entry : entries)
+    {
+        if (IsSearchedShare(entry) || entry.Type == SmbEntry::WORKGROUP || entry.Type == SmbEntry::SERVER)
+            resources.push_back({entry.Type, ChildUrl(container, entry)});
+    }
+    return resources;
+}
+
+// The servers the user named, for networks without a browse service.
+std::vector<NetResource> NamedServers(const std::vector<std::string> &named)
+{
+    std::vector<NetResource> servers;
+    for (const std::string &name : named)
+    {
+        if (std::string server = ServerUrl(name); !server.empty())
+            servers.push_back({SmbEntry::SERVER, server});
+    }
+    return servers;
+}
+
 }  // namespace
 
-// Lists one container on an opener thread, giving up after the limit.
-// Returns 0 or why the listing failed.
 int GSearchThread::ReadContainer(const std::string &url, std::vector<SmbEntry> &entries)
 {
-    auto *opener = new SmbOpener(url, options_.OpenerLimitMs, options_.ListContainer, options_.Logins);
-    if (!opener->Run(true))
-    {
-        delete opener;
-        return EAGAIN;
-    }
-    DoEvery limit(options_.OpenerLimitMs);
-    while (!opener->IsExited() && !limit.DoNow() && !WaitForStop(OpenerPollMs))
-    {
-    }
-    if (!opener->IsExited())
-    {
-        // It cannot be interrupted: it ends and frees itself later.
-        opener->Abandon();
-        return ETIMEDOUT;
-    }
-    int error = opener->Error;
-    entries = std::move(opener->Entries);
-    delete opener;
-    return error;
+    return StartReading(url)->Take(entries, [this](int ms) { return WaitForStop(ms); });
+}
+
+std::unique_ptr<PendingListing> GSearchThread::StartReading(const std::string &url)
+{
+    return std::make_unique<PendingListing>(url, options_.OpenerLimitMs, options_.ListContainer, options_.Logins);
 }
 
 void GSearchThread::SearchNetwork(const std::string &container, bool server)
@@ -90,39 +97,34 @@ void GSearchThread::SearchNetwork(const std::string &container, bool server)
     std::string url = root ? std::string(SmbScheme) : container;
     if (!containers_.insert(url).second)
         return;
-    // Discovery runs while the browse list is read; it adds at most its limit.
-    std::future<std::vector<Resource>> discovered;
+    // At the root, discovery and the reading of the browse list run beside
+    // the walk of the servers the user named, so that neither is waited for
+    // first: discovery adds at most its limit, a browse list that has to be
+    // asked for by broadcast costs nothing while there are shares to walk.
+    std::future<std::vector<NetResource>> discovered;
     if (root && options_.Discover)
         discovered = std::async(std::launch::async, [this] {
             return DiscoverServers(options_.Discovery, [this] { return StopRequested(); });
         });
+    std::unique_ptr<PendingListing> listing = StartReading(url);
+    if (root)
+        SearchResources(NamedServers(options_.Servers));
     std::vector<SmbEntry> entries;
-    int error = ReadContainer(url, entries);
+    int error = listing->Take(entries, [this](int ms) { return WaitForStop(ms); });
     while (server && IsLoginRefused(error) && AskLogin(url))
         error = ReadContainer(url, entries);
     // Networks without a browse service list nothing at the root, which is
     // no fault; a server that was found or named but cannot be listed is.
     if (error && server && !StopRequested())
         ReportNetError(url, error, false);
-    std::vector<Resource> resources;
-    for (const SmbEntry &entry : entries)
-    {
-        if (IsSearchedShare(entry) || entry.Type == SmbEntry::WORKGROUP || entry.Type == SmbEntry::SERVER)
-            resources.push_back({entry.Type, ChildUrl(url, entry)});
-    }
-    // Networks without a browse service: the servers the user named.
-    if (root)
-    {
-        for (const std::string &named : options_.Servers)
-        {
-            if (std::string server = ServerUrl(named); !server.empty())
-                resources.push_back({SmbEntry::SERVER, server});
-        }
-        if (discovered.valid())
-            std::ranges::move(discovered.get(), std::back_inserter(resources));
-    }
+    SearchResources(ResourcesOf(url, entries));
+    if (discovered.valid())
+        SearchResources(discovered.get());
+}
 
-    for (const Resource &resource : resources)
+void GSearchThread::SearchResources(const std::vector<NetResource> &resources)
+{
+    for (const NetResource &resource : resources)
     {
         if (StopRequested())
             return;

@@ -6,6 +6,7 @@
 // reads and its own context, which no other thread touches.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,4 +41,27 @@ private:
     int timeoutMs_;
     Lister list_;
     std::shared_ptr<CredentialStore> logins_;
+};
+
+// A container's listing read by an opener that starts at once and is taken
+// later, so that the walk goes on meanwhile. The limit counts from the start.
+// An opener still busy when it is given up, or when the read goes, is
+// abandoned.
+class PendingListing
+{
+public:
+    PendingListing(const std::string &url, int limitMs, SmbOpener::Lister list = {},
+                   std::shared_ptr<CredentialStore> logins = {});
+    ~PendingListing();
+    PendingListing(const PendingListing &) = delete;
+    PendingListing &operator=(const PendingListing &) = delete;
+
+    // Waits for the listing until the limit, sleeping in wait(ms), which
+    // returns true when the wait must end early. Returns 0 or why there is
+    // none (an errno value); a second call has none.
+    int Take(std::vector<SmbEntry> &entries, const std::function<bool(int ms)> &wait);
+
+private:
+    SmbOpener *opener_ = nullptr;  // null once taken, or when it could not start
+    std::chrono::steady_clock::time_point deadline_;
 };

@@ -2,10 +2,16 @@
 // against smbclient -c 'recurse; ls' over the same share, in the same run.
 // Both list every folder over one connection; ours also matches every name.
 // Prints the median times and the ratio ours / smbclient's (target: at most 1.5).
+//
+// The search reads the network's browse list, which libsmbclient asks for by
+// broadcast: run it in a network of its own, tests/lan/lan-namespace.sh
+// PROGRAM (as root). There it also times a search with discovery, which
+// multicasts, and shows how much discovery adds (at most its limit).
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -16,20 +22,27 @@
 namespace
 {
 
-constexpr int Runs = 5;
+constexpr int Runs = 9;
 constexpr int Folders = 200;
 constexpr int FilesPerFolder = 100;
 
-// shareOnly: the walk of the share alone, without reading the network's
-// browse list and the server's list of shares first.
-double TimeOurs(const SambaServer &server, bool shareOnly)
+enum class Search
+{
+    WHOLE,        // the browse list, the server's list of shares and the share's walk
+    SHARE_ONLY,   // the walk of the share alone
+    DISCOVERING,  // the whole search with discovery, as the window starts it
+};
+
+double TimeOurs(const SambaServer &server, Search search)
 {
     SearchOptions options;
     options.Servers = {server.Address()};
     options.LocalRoots = {server.Address() + "/pub"};
+    options.Discover = search == Search::DISCOVERING;
     double start = NowMs();
     // No list and no window: the walk and the matching, without drawing rows.
-    GSearchThread worker("*.txt", nullptr, nullptr, shareOnly ? SEARCH_LOCAL : SEARCH_SHARES, std::move(options));
+    GSearchThread worker("*.txt", nullptr, nullptr, search == Search::SHARE_ONLY ? SEARCH_LOCAL : SEARCH_SHARES,
+                         std::move(options));
     while (!worker.IsExited())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return NowMs() - start;
@@ -68,12 +81,16 @@ int main()
         std::fprintf(stderr, "smbclient failed (package smbclient)\n");
         return 1;
     }
-    TimeOurs(server, false);
-    std::vector<double> ours, walk, reference, ratios, walkRatios;
+    TimeOurs(server, Search::WHOLE);
+    // Multicast only in a network of its own.
+    bool discover = std::getenv("TARVEL_LAN") != nullptr;
+    std::vector<double> ours, walk, discovering, reference, ratios, walkRatios;
     for (int i = 0; i < Runs; ++i)
     {
-        ours.push_back(TimeOurs(server, false));
-        walk.push_back(TimeOurs(server, true));
+        ours.push_back(TimeOurs(server, Search::WHOLE));
+        walk.push_back(TimeOurs(server, Search::SHARE_ONLY));
+        if (discover)
+            discovering.push_back(TimeOurs(server, Search::DISCOVERING) - ours.back());
         reference.push_back(TimeSmbclient(server));
         ratios.push_back(ours.back() / reference.back());
         walkRatios.push_back(walk.back() / reference.back());
@@ -83,5 +100,8 @@ int main()
                 Folders * FilesPerFolder, Median(ours), Median(walk), Median(reference));
     std::printf("ratio search / smbclient %.2f (runs %.2f..%.2f, target 1.5); walk alone / smbclient %.2f\n",
                 Median(ratios), ratios.front(), ratios.back(), Median(walkRatios));
+    if (discover)
+        std::printf("discovery adds %.1f ms to the search (limit %d ms)\n", Median(discovering),
+                    WsdTarget().LimitMs);
     return Median(ratios) <= 1.5 ? 0 : 2;
 }

@@ -33,6 +33,7 @@ struct Expected
 const std::vector<Expected> Controls = {
     {1, 3, Kind::EDIT},      {1, 4, Kind::BUTTON},    {1, 5, Kind::CHECKBOX}, {1, 6, Kind::CHECKBOX},
     {1, 7, Kind::BUTTON},    {1, 8, Kind::LIST},      {1, 11, Kind::LABEL},   {1, 12, Kind::BUTTON},
+    {1, 13, Kind::BUTTON},
     {13, 15, Kind::EDIT},    {13, 16, Kind::BUTTON},  {13, 18, Kind::EDIT},   {13, 19, Kind::COMBO},
     {13, 20, Kind::BUTTON},  {22, 24, Kind::EDIT},    {22, 25, Kind::CHECKBOX}, {22, 26, Kind::CHECKBOX},
     {22, 28, Kind::EDIT},    {22, 31, Kind::EDIT},    {22, 32, Kind::BUTTON}, {22, 34, Kind::EDIT},

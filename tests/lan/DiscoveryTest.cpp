@@ -75,10 +75,11 @@ protected:
     }
     void TearDown() override { EXPECT_TRUE(PumpUntil([] { return GSearchThread::Alive() == 0; })); }
 
-    std::unique_ptr<GSearchThread> Start(std::vector<std::string> servers)
+    std::unique_ptr<GSearchThread> Start(std::vector<std::string> servers, int discoveryLimitMs = WsdTarget().LimitMs)
     {
         SearchOptions options;
         options.Discover = true;
+        options.Discovery.LimitMs = discoveryLimitMs;
         options.Servers = std::move(servers);
         return std::make_unique<GSearchThread>("*hit*", &list_, &window_, SEARCH_SHARES, std::move(options));
     }
@@ -124,6 +125,17 @@ TEST_F(DiscoveryTest, AServerFoundSeveralWaysIsSearchedOnce)
     ASSERT_TRUE(PumpUntil([&] { return Finished(); })) << testing::PrintToString(window_.Statuses);
     EXPECT_EQ(Dirs(), std::vector<std::string>{announced_.Address() + "/pub"})
         << testing::PrintToString(window_.Statuses);
+    GSearchThread::Stop(std::move(worker));
+}
+
+// Discovery runs beside the walk, never before it: a named server's files are
+// found while nobody has answered the probe yet, and Stop ends the wait.
+TEST_F(DiscoveryTest, NamedServersAreSearchedWhileDiscoveryWaitsForAnswers)
+{
+    auto worker = Start({announced_.Address()}, 600'000);
+    ASSERT_TRUE(PumpUntil([&] { return list_.Length() == 1; })) << testing::PrintToString(window_.Statuses);
+    EXPECT_EQ(list_.ItemAt(0)->GetTextCopy(1), announced_.Address() + "/pub");
+    EXPECT_FALSE(Finished());
     GSearchThread::Stop(std::move(worker));
 }
 

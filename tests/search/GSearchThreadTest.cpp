@@ -1,6 +1,7 @@
 // The worker with a real list and window: rows and their columns, status
 // texts, and Stop and Skip at any moment, also while the walk is blocked.
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <map>
@@ -183,6 +184,45 @@ TEST_F(SearchWorkerTest, AContainerThatListsItselfIsWalkedOnce)
     EXPECT_EQ(listed->load(), 3);
     EXPECT_EQ(std::count(window_.Statuses.begin(), window_.Statuses.end(), "smb://FS"), 1)
         << testing::PrintToString(window_.Statuses);
+    GSearchThread::Stop(std::move(worker));
+}
+
+// A network whose browse list comes only after a named server has been
+// listed, as a browse list asked for by broadcast comes late: the named
+// server's walk must not wait for it, and what the list names is walked after.
+TEST_F(SearchWorkerTest, NamedServersAreWalkedWhileTheBrowseListIsRead)
+{
+    using Kind = SmbEntry::Kind;
+    struct Network
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool namedListed = false;
+        bool listWaited = false;  // the browse list came after the named server
+    };
+    auto network = std::make_shared<Network>();
+    SearchOptions options;
+    options.Servers = {"named"};
+    options.OpenerLimitMs = 60000;
+    options.ListContainer = [network](const std::string &url, std::vector<SmbEntry> &entries) {
+        std::unique_lock lock(network->mutex);
+        if (url == "smb://")
+        {
+            // Bounded, so that a walk that waits for the list first fails in seconds.
+            network->listWaited =
+                network->changed.wait_for(lock, std::chrono::seconds(5), [&] { return network->namedListed; });
+            entries = {{Kind::SERVER, "browsed", 0}};
+            return 0;
+        }
+        network->namedListed = network->namedListed || url == "smb://named";
+        network->changed.notify_all();
+        return 0;
+    };
+    auto worker = std::make_unique<GSearchThread>("*", &list_, &window_, SEARCH_SHARES, std::move(options));
+    ASSERT_TRUE(PumpUntil([&] { return Finished(); })) << testing::PrintToString(window_.Statuses);
+    EXPECT_TRUE(network->listWaited);
+    const std::vector<std::string> statuses = {"Searching shares...", "smb://named", "smb://browsed", "Finished"};
+    EXPECT_EQ(window_.Statuses, statuses);
     GSearchThread::Stop(std::move(worker));
 }
 

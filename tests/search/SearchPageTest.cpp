@@ -11,6 +11,8 @@
 #include "search/SearchTestApp.h"
 #include "zul/gui/GApp.h"
 #include "zul/gui/GList.h"
+#include "zul/gui/GTabPage.h"
+#include "zul/gui/GTabView.h"
 #include "zul/gui/ResourceIds.h"
 
 namespace
@@ -110,6 +112,30 @@ TEST_F(SearchPageTest, ClosingTheWindowDuringASearch)
     ASSERT_TRUE(PumpUntil([&] { return window_->Search->Results->Length() > 0; }));
     Close();
     EXPECT_EQ(GApp::TheApp->AppWindow(), nullptr);
+}
+
+// In the window at its default size, which a new user gets, every control of
+// the page, "Servers..." included, lies inside the page, over no other, and
+// has the room it asks for (a text cut short is a control smaller than that).
+TEST_F(SearchPageTest, AtTheDefaultWindowSizeNoControlIsCutOrCovered)
+{
+    window_->Tabs->Value(PAGE_FILE_SEARCH);
+    PumpEvents(20);
+    ASSERT_EQ(window_->Handle()->size(), QSize(400, 400));
+    ASSERT_NE(window_->FindControl(IDC_SEARCH_SERVERS), nullptr);
+    QWidget *page = window_->Search->Page->Handle();
+    std::vector<QRect> placed;
+    for (GView *control : window_->Search->Page->Children())
+    {
+        QWidget *widget = control->Handle();
+        QRect r = widget->geometry();
+        EXPECT_TRUE(page->rect().contains(r)) << "control " << control->GetId();
+        EXPECT_GE(r.width(), widget->minimumSizeHint().width()) << "control " << control->GetId();
+        EXPECT_GE(r.height(), widget->minimumSizeHint().height()) << "control " << control->GetId();
+        for (const QRect &other : placed)
+            EXPECT_FALSE(r.intersects(other)) << "control " << control->GetId();
+        placed.push_back(r);
+    }
 }
 
 }  // namespace

@@ -32,10 +32,12 @@ constexpr std::array FileSearch = {
     C{IDC_SEARCH_PATTERN, C::EDIT, "", 0, 1, 2, 0},
     C{IDC_SEARCH_START, C::BUTTON, "&Search", 0, 3, 1, 0},
     C{IDC_SEARCH_LOCAL, C::CHECKBOX, "&Local drives", 1, 0, 1, 1},
-    C{IDC_SEARCH_NETWORK, C::CHECKBOX, "&Network shares", 1, 1, 1, 0},
-    C{IDC_SEARCH_SERVERS, C::BUTTON, "Ser&vers...", 1, 2, 1, 0},
+    C{IDC_SEARCH_NETWORK, C::CHECKBOX, "&Network shares", 1, 1, 2, 0},
     C{IDC_SEARCH_STOP, C::BUTTON, "S&top", 1, 3, 1, 0},
-    C{IDC_SEARCH_STATUS, C::LABEL, "", 2, 0, 3, 0},
+    // Beside the status rather than the check boxes: a row of both check
+    // boxes and two buttons does not fit the window's default width.
+    C{IDC_SEARCH_STATUS, C::LABEL, "", 2, 0, 2, 0},
+    C{IDC_SEARCH_SERVERS, C::BUTTON, "Ser&vers...", 2, 2, 1, 0},
     C{IDC_SEARCH_SKIP, C::BUTTON, "S&kip", 2, 3, 1, 0},
     C{IDC_SEARCH_RESULTS, C::LIST, "", 3, 0, 4, 0},
 };
