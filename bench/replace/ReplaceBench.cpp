@@ -5,12 +5,10 @@
 // the medians over several rounds, their spread and the ratios.
 //
 //   bench_replace [source tree] [work folder...]
-// Defaults: /usr/include, and /dev/shm (tmpfs), /var/tmp (disk) and, as root,
-// an ext4 file system of its own on a loop device.
-#include "replace/LoopExt4.h"
-
-#include "CopyTree.h"
+// Defaults: /usr/include, and the work folders of WorkFolders.h.
 #include "Contenders.h"
+#include "CopyTree.h"
+#include "WorkFolders.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -129,14 +127,8 @@ int main(int argc, char **argv)
     for (int i = 2; i < argc; ++i)
         works.push_back(argv[i]);
     std::unique_ptr<LoopExt4> loop;
-    if (works.empty()) {
-        works = {"/dev/shm", "/var/tmp"};
-        loop = std::make_unique<LoopExt4>("2G", "");  // as a disk is mounted by default
-        if (loop->Mounted())
-            works.push_back(loop->Path());
-        else
-            std::printf("no loop-mounted ext4 (needs root): measuring on tmpfs and /var/tmp only\n\n");
-    }
+    if (works.empty())
+        works = DefaultWorkFolders(loop);
     setenv("LC_ALL", "C", 1);  // sed at its fastest
     for (const std::string &work : works)
         Compare(source, work);

@@ -5,16 +5,13 @@
 // the medians, their spread and the ratios window / engine and window / sed.
 //
 //   bench_replace_window [source tree] [work folder...]
-// Defaults: /usr/include; /dev/shm (tmpfs), where the disk does not hide what
-// the window costs, and, as root, an ext4 file system of its own on a loop
-// device, as a disk is mounted by default.
+// Defaults: /usr/include, and the work folders of WorkFolders.h.
 #include "app/KestApp.h"
 #include "app/Tarvel.h"
 
-#include "replace/LoopExt4.h"
-
 #include "Contenders.h"
 #include "CopyTree.h"
+#include "WorkFolders.h"
 
 #include "zul/gui/GTabPage.h"
 #include "zul/gui/GdcDevice.h"
@@ -141,14 +138,8 @@ int main(int argc, char **argv)
     const std::string source = argc > 1 ? argv[1] : "/usr/include";
     std::vector<std::string> works(argv + std::min(argc, 2), argv + argc);
     std::unique_ptr<LoopExt4> loop;
-    if (works.empty()) {
-        works = {"/dev/shm"};
-        loop = std::make_unique<LoopExt4>("2G", "");
-        if (loop->Mounted())
-            works.push_back(loop->Path());
-        else
-            std::printf("no loop-mounted ext4 (needs root): measuring on tmpfs only\n\n");
-    }
+    if (works.empty())
+        works = DefaultWorkFolders(loop);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("LC_ALL", "C", 1);  // sed at its fastest
     const std::string settings = works.front() + "/tarvel-bench-window-settings.r";
