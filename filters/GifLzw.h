@@ -28,7 +28,7 @@ private:
     using Codes = LsbFirst;
     static constexpr int EarlyChange = 0;
     static constexpr bool KeepFullTable = true;
-    // Decoders read a first code beyond the pixels as pixel 0.
+    // A first code of a table beyond the pixels reads as pixel 0.
     static constexpr bool LenientFirstCode = true;
     int ClearCode() const { return clear_; }
     std::size_t NextPieceSize() const;
