@@ -5,7 +5,7 @@
 
 #include "zul/core/GFile.h"
 
-template class LzwDecoder<GifLzw>;
+template class LzwDecoder<GifLzw, LsbFirst>;
 
 // After the literals the history holds a 0: data that does not start with a
 // clear code makes its first string from the 0 that the previous code

@@ -9,7 +9,7 @@
 
 class GFile;
 
-class GifLzw : private LzwDecoder<GifLzw>
+class GifLzw : private LzwDecoder<GifLzw, LsbFirst>
 {
 public:
     // The data sub-blocks start at the file's position.
@@ -24,12 +24,9 @@ public:
     bool EndCodeSeen() const { return endCode_; }
 
 private:
-    friend class LzwDecoder<GifLzw>;
-    using Codes = LsbFirst;
-    static constexpr int EarlyChange = 0;
-    static constexpr bool KeepFullTable = true;
+    friend class LzwDecoder<GifLzw, LsbFirst>;
     // A first code of a table beyond the pixels reads as pixel 0.
-    static constexpr bool LenientFirstCode = true;
+    static constexpr LzwRules Rules{.earlyChange = 0, .keepFullTable = true, .lenientFirstCode = true};
     int ClearCode() const { return clear_; }
     std::size_t NextPieceSize() const;
     std::size_t ReadPiece(std::uint8_t *to, std::size_t size);
@@ -40,4 +37,4 @@ private:
     bool inputEnded_ = false;
 };
 
-extern template class LzwDecoder<GifLzw>;
+extern template class LzwDecoder<GifLzw, LsbFirst>;

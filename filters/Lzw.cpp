@@ -157,7 +157,7 @@ void Encode(const std::vector<std::uint8_t> &input, CodeWriter &writer, StringTa
 
 }  // namespace
 
-template class LzwDecoder<Lzw>;
+template class LzwDecoder<Lzw, MsbFirst>;
 
 Lzw::Lzw() = default;
 

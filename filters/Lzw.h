@@ -11,7 +11,7 @@ class BytePipe;
 class GFile;
 class GFilterMeter;
 
-class Lzw : private LzwDecoder<Lzw>
+class Lzw : private LzwDecoder<Lzw, MsbFirst>
 {
 public:
     Lzw();
@@ -47,14 +47,11 @@ public:
     using LzwDecoder::Read;
 
 private:
-    friend class LzwDecoder<Lzw>;
-    using Codes = MsbFirst;
+    friend class LzwDecoder<Lzw, MsbFirst>;
     // Widths grow when the next free code reaches 511, 1023 and 2047; at
     // 4095 the table is full without a clear code and the decoder starts
     // again by itself.
-    static constexpr int EarlyChange = 1;
-    static constexpr bool KeepFullTable = false;
-    static constexpr bool LenientFirstCode = false;
+    static constexpr LzwRules Rules{.earlyChange = 1, .keepFullTable = false, .lenientFirstCode = false};
     static constexpr int ClearCode() { return 256; }
     std::size_t NextPieceSize() const;
     std::size_t ReadPiece(std::uint8_t *to, std::size_t size);
@@ -67,4 +64,4 @@ private:
     std::int64_t inputLeft_ = 0;
 };
 
-extern template class LzwDecoder<Lzw>;
+extern template class LzwDecoder<Lzw, MsbFirst>;

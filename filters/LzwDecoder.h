@@ -1,18 +1,11 @@
 // What the LZW decoders of GIF images and TIFF strips share besides the
 // history: the input, read a piece at a time and zero padded, the state kept
-// between calls, and the loop that turns codes into strings. Format, the
-// decoder of one format deriving from this, says what differs:
-//   Codes             how codes are packed in bytes (LsbFirst or MsbFirst);
+// between calls, and the loop that turns codes into strings. Codes says how
+// codes are packed in bytes (LsbFirst or MsbFirst); Format, the decoder of
+// one format deriving from this, gives the rest of what differs:
+//   Rules             its LzwRules;
 //   ClearCode()       the clear code, which is also the number of literal
 //                     codes; the end code follows it, then the first free code;
-//   EarlyChange       1 when codes widen one code before the next free code
-//                     reaches the width's limit (TIFF), else 0 (GIF);
-//   KeepFullTable     true when a full table stays until a clear code (GIF),
-//                     false when the decoder then starts again by itself as
-//                     after one (TIFF);
-//   LenientFirstCode  true when a first code of a table beyond the literals
-//                     reads as literal 0 (GIF), false when it ends the data as
-//                     damaged (TIFF);
 //   NextPieceSize()   the most bytes the next piece of input may hold, 0 once
 //                     the input is over;
 //   ReadPiece(to, n)  reads up to n bytes of input to to, returning how many.
@@ -66,7 +59,21 @@ private:
     int shift_;  // takes a code from the top of a 64-bit window
 };
 
-template <class Format>
+// How a format's decoder differs in growing and filling its table.
+struct LzwRules
+{
+    // 1 when codes widen one code before the next free code reaches the
+    // width's limit (TIFF), else 0 (GIF).
+    int earlyChange;
+    // True when a full table stays until a clear code (GIF), false when the
+    // decoder then starts again by itself as after one (TIFF).
+    bool keepFullTable;
+    // True when a first code of a table beyond the literals reads as literal
+    // 0 (GIF), false when it ends the data as damaged (TIFF).
+    bool lenientFirstCode;
+};
+
+template <class Format, class Codes>
 class LzwDecoder : protected LzwHistory
 {
 public:
@@ -105,7 +112,7 @@ private:
     static constexpr std::size_t InputPiece = 65536;
 
     static int FirstWidth(int clear) { return std::bit_width(unsigned(clear)); }
-    static int GrowAt(int width) { return (1 << width) - Format::EarlyChange; }
+    static int GrowAt(int width) { return (1 << width) - Format::Rules.earlyChange; }
 
     Format &Self() { return static_cast<Format &>(*this); }
     bool Refill();
@@ -126,8 +133,8 @@ private:
 
 // The history starts with the literal codes' strings, so that every code's
 // string is found the same way; they stay for every stream after.
-template <class Format>
-void LzwDecoder<Format>::Restart()
+template <class Format, class Codes>
+void LzwDecoder<Format, Codes>::Restart()
 {
     const int clear = Self().ClearCode();
     const std::size_t literals = std::size_t(clear);
@@ -148,8 +155,8 @@ void LzwDecoder<Format>::Restart()
 }
 
 // Keeps the bytes not yet read whole and appends the next piece of the input.
-template <class Format>
-bool LzwDecoder<Format>::Refill()
+template <class Format, class Codes>
+bool LzwDecoder<Format, Codes>::Refill()
 {
     const std::size_t keep = std::size_t((chunkBits_ - (bitPos_ & ~std::int64_t(7))) / 8);
     std::memmove(chunk_.data(), chunk_.data() + (bitPos_ >> 3), keep);
@@ -175,8 +182,8 @@ bool LzwDecoder<Format>::Refill()
 // rare (a clear or end code, the first code of a table, a code not defined
 // yet, a wider code, the end of the input or of the room) is tested for
 // together, so that an ordinary code costs few tests.
-template <class Format>
-void LzwDecoder<Format>::Decode(std::size_t want)
+template <class Format, class Codes>
+void LzwDecoder<Format, Codes>::Decode(std::size_t want)
 {
     const std::uint8_t *in = chunk_.data();
     std::int64_t inBits = chunkBits_;
@@ -186,7 +193,7 @@ void LzwDecoder<Format>::Decode(std::size_t want)
     // from the input, the last bit position a whole code can start at, and
     // the next free code at which codes widen.
     int width = width_, next = next_, growAt = growAt_;
-    typename Format::Codes codes(width);
+    Codes codes(width);
     std::int64_t lastBit = inBits - width;
     std::uint64_t oldEntry = oldEntry_;
     std::size_t oldStart = oldStart_;
@@ -194,7 +201,7 @@ void LzwDecoder<Format>::Decode(std::size_t want)
     std::uint64_t *const table = table_;
     std::uint8_t *out = history_.data();
     const auto newTable = [&]() __attribute__((always_inline)) {
-        width = FirstWidth(clear), codes = typename Format::Codes(width), lastBit = inBits - width;
+        width = FirstWidth(clear), codes = Codes(width), lastBit = inBits - width;
         growAt = GrowAt(width);
         next = NoCodeYet;
         frozen_ = 0;
@@ -237,7 +244,7 @@ void LzwDecoder<Format>::Decode(std::size_t want)
                 ended_ = endCode_ = true;
                 break;
             }
-            if (next == NoCodeYet && (Format::LenientFirstCode || code < clear)) {
+            if (next == NoCodeYet && (Format::Rules.lenientFirstCode || code < clear)) {
                 // The first code of a table is a literal and adds no entry.
                 const int literal = code < clear ? code : 0;
                 oldEntry = table[literal];
@@ -260,8 +267,8 @@ void LzwDecoder<Format>::Decode(std::size_t want)
         if (++next == growAt) [[unlikely]] {
             if (width < MaxWidth) {
                 ++width, codes.Widen(), --lastBit;
-                growAt = 2 * growAt + Format::EarlyChange;
-            } else if constexpr (Format::KeepFullTable) {
+                growAt = 2 * growAt + Format::Rules.earlyChange;
+            } else if constexpr (Format::Rules.keepFullTable) {
                 // The table is full: its strings stay until a clear code,
                 // and what is decoded now goes once delivered. The entry past
                 // the last code takes the writes meanwhile.
@@ -283,8 +290,8 @@ void LzwDecoder<Format>::Decode(std::size_t want)
     historySize_ = size;
 }
 
-template <class Format>
-std::int64_t LzwDecoder<Format>::Read(std::uint8_t *out, std::int64_t size)
+template <class Format, class Codes>
+std::int64_t LzwDecoder<Format, Codes>::Read(std::uint8_t *out, std::int64_t size)
 {
     std::int64_t done = 0;
     while (done < size) {
