@@ -4,13 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-#include "filters/LzwHistory.h"
+#include "filters/LzwDecoder.h"
 
 class GFile;
 
-class GifLzw : private LzwHistory
+class GifLzw : private LzwDecoder<GifLzw, LsbFirst>
 {
 public:
     // The data sub-blocks start at the file's position.
@@ -19,36 +18,23 @@ public:
     GifLzw &operator=(const GifLzw &) = delete;
 
     // Copies the next pixels to out: fewer than size only where the data ends.
-    std::int64_t Read(std::uint8_t *out, std::int64_t size);
+    using LzwDecoder::Read;
     // True when the data ended with the end code rather than running out or
     // holding a code not defined yet.
     bool EndCodeSeen() const { return endCode_; }
 
 private:
-    bool Refill();
-    void Decode(std::size_t want);
+    friend class LzwDecoder<GifLzw, LsbFirst>;
+    // A first code of a table beyond the pixels reads as pixel 0.
+    static constexpr LzwRules Rules{.earlyChange = 0, .keepFullTable = true, .lenientFirstCode = true};
+    int ClearCode() const { return clear_; }
+    std::size_t NextPieceSize() const;
+    std::size_t ReadPiece(std::uint8_t *to, std::size_t size);
 
     GFile &file_;
     int clear_;
-    int codeSize_;
-    // Input: the data of whole sub-blocks, zero padded.
-    std::vector<std::uint8_t> chunk_;
-    std::int64_t chunkBits_ = 0;
-    std::int64_t bitPos_ = 0;
     std::int64_t blockLeft_ = 0;  // bytes of the current sub-block not yet read
     bool inputEnded_ = false;
-    // Decoder state between calls.
-    int width_;
-    int next_;
-    int growAt_;
-    std::uint64_t oldEntry_;
-    std::size_t oldStart_;
-    bool ended_ = false;
-    bool endCode_ = false;
-    bool resetPending_ = false;  // a clear code came; the strings go once delivered
-    // Once the table is full, what is decoded adds no strings and goes once delivered.
-    std::size_t frozen_ = 0;
-    // Each code's string, a stretch of the history. One entry past the last
-    // code takes the writes of a full table.
-    std::uint64_t table_[4097] = {};
 };
+
+extern template class LzwDecoder<GifLzw, LsbFirst>;

@@ -1,8 +1,6 @@
 #include "filters/Lzw.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <limits>
 #include <new>
 
@@ -17,18 +15,6 @@ constexpr int EndCode = 257;
 constexpr int FirstFree = 258;
 constexpr int MaxCodes = 4096;
 constexpr int MaxWidth = 12;
-// The value of the next free code right after a reset, so that the first
-// code of a table takes the path of the rare codes.
-constexpr int NoCodeYet = 0;
-// Zero bytes after the compressed piece, so that a code is always read from
-// eight whole bytes.
-constexpr std::size_t ChunkPadding = 8;
-
-// The history starts with the 256 single bytes, the strings of the literal
-// codes, so that every code's string is found the same way.
-constexpr std::size_t Literals = 256;
-// How much compressed input is read at a time.
-constexpr std::size_t InputPiece = 65536;
 
 // Encoder: output buffer size and the open-addressing table of code strings.
 constexpr std::size_t EncoderBufferSize = 16384;
@@ -171,6 +157,8 @@ void Encode(const std::vector<std::uint8_t> &input, CodeWriter &writer, StringTa
 
 }  // namespace
 
+template class LzwDecoder<Lzw, MsbFirst>;
+
 Lzw::Lzw() = default;
 
 Lzw::~Lzw() = default;
@@ -191,167 +179,22 @@ void Lzw::Begin(BytePipe *in, GFile *file)
     file_ = in ? nullptr : file;
     inputLeft_ = (pipe_ || file_) ? chunkSize_ : 0;
     chunkSize_ = 0;
-    chunk_.assign(ChunkPadding, 0);
-    chunkBits_ = bitPos_ = 0;
-    width_ = 9, next_ = NoCodeYet;
-    oldEntry_ = 0, oldStart_ = 0;
-    ended_ = false;
-    resetPending_ = false;
-    if (history_.size() < Literals + CopySlack) {
-        history_.resize(Literals + CopySlack);
-        for (std::size_t i = 0; i < Literals; ++i) {
-            history_[i] = std::uint8_t(i);
-            table_[i] = Pack(i, 1, i);
-        }
-    }
-    historySize_ = delivered_ = Literals;
+    Restart();
 }
 
-// Keeps the bytes not yet read whole and appends the next piece of the
-// input: no more than the stream's length, and no more than the pipe holds
-// or the file has left, so a huge size field allocates nothing.
-bool Lzw::Refill()
+// No more than the stream's length, and no more than the pipe holds or the
+// file has left, so a huge size field allocates nothing.
+std::size_t Lzw::NextPieceSize() const
 {
-    const std::size_t keep = std::size_t((chunkBits_ - (bitPos_ & ~std::int64_t(7))) / 8);
-    const std::size_t from = std::size_t(bitPos_ >> 3);
-    std::memmove(chunk_.data(), chunk_.data() + from, keep);
-    bitPos_ &= 7;
-    std::int64_t want = std::min(inputLeft_, std::int64_t(InputPiece));
-    want = std::min(want, pipe_ ? pipe_->Sizeof() : std::max<std::int64_t>(file_ ? file_->GetSize() - file_->GetPosition() : 0, 0));
-    if (want <= 0)
-        return false;
-    chunk_.resize(keep + std::size_t(want) + ChunkPadding);
-    const std::int64_t got = std::max<std::int64_t>(pipe_ ? pipe_->Pop(chunk_.data() + keep, want) : file_->Read(chunk_.data() + keep, want), 0);
-    std::fill(chunk_.begin() + std::ptrdiff_t(keep) + got, chunk_.end(), 0);
+    const std::int64_t left = pipe_ ? pipe_->Sizeof() : file_ ? file_->GetSize() - file_->GetPosition() : 0;
+    return std::size_t(std::max<std::int64_t>(std::min(inputLeft_, left), 0));
+}
+
+std::size_t Lzw::ReadPiece(std::uint8_t *to, std::size_t size)
+{
+    const std::int64_t got = std::max<std::int64_t>(pipe_ ? pipe_->Pop(to, std::int64_t(size)) : file_->Read(to, std::int64_t(size)), 0);
     inputLeft_ = got > 0 ? inputLeft_ - got : 0;
-    chunkBits_ = std::int64_t(keep + std::size_t(got)) * 8;
-    return got > 0;
-}
-
-// Decodes codes until the history holds want bytes, the stream ends, or the
-// table resets with bytes still to deliver.
-//
-// Between table resets the history holds what one table's codes produced, a
-// few megabytes at the very most.
-//
-// The loop keeps its state in locals: stores through byte pointers would
-// otherwise make the compiler reload every member after each one. What is
-// rare (the first code of a table, a clear or end code, a code not defined
-// yet, a wider code, the end of the input or of the room) is tested for
-// together, so that an ordinary code costs few tests.
-void Lzw::Decode(std::size_t want)
-{
-    const std::uint8_t *in = chunk_.data();
-    std::int64_t inBits = chunkBits_;
-    std::int64_t bitPos = bitPos_;
-    int width = width_, next = next_;
-    // What changes only with the width, kept at hand: the shift that takes a
-    // code from a 64-bit window, the last bit position a whole code can
-    // start at, and the next code at which codes grow a bit.
-    int shift = 64 - width;
-    std::int64_t lastBit = inBits - width;
-    int growAt = (1 << width) - 1;
-    std::uint64_t oldEntry = oldEntry_;
-    std::size_t oldStart = oldStart_;
-    std::size_t size = historySize_;
-    std::uint64_t *const table = table_;
-    std::uint8_t *out = history_.data();
-    // Every string fits below limit + LongestString, so the room is
-    // checked once for a batch of codes, together with want.
-    std::size_t limit = 0;
-    for (;;) {
-        if (size >= limit) [[unlikely]] {
-            const Room room = MakeRoom(size, want, limit, out);
-            ended_ = ended_ || room == Room::NoMemory;
-            if (room != Room::Made)
-                break;
-        }
-        if (bitPos > lastBit) [[unlikely]] {
-            bitPos_ = bitPos;
-            if (!Refill()) {
-                ended_ = true;
-                break;
-            }
-            in = chunk_.data(), inBits = chunkBits_, bitPos = bitPos_;
-            lastBit = inBits - width;
-            continue;
-        }
-        // Codes come most significant bit first; the zero padding after the
-        // piece lets the last one read eight whole bytes.
-        std::uint64_t window;
-        std::memcpy(&window, in + (bitPos >> 3), sizeof window);
-        window = __builtin_bswap64(window) << (bitPos & 7);
-        const int code = int(window >> shift);
-        bitPos += width;
-        // One test, without a branch on literal or not, which data decides.
-        // Right after a reset next is NoCodeYet, so every code comes here.
-        if ((unsigned(code - ClearCode) < 2) | (code >= next)) [[unlikely]] {
-            if (code == ClearCode) {
-                width = 9, shift = 64 - width, lastBit = inBits - width, growAt = 511;
-                next = NoCodeYet;
-                if (size > delivered_) {
-                    resetPending_ = true;
-                    break;
-                }
-                size = delivered_ = Literals;
-                continue;
-            }
-            if (next == NoCodeYet && code < ClearCode) {
-                // The first code of a table is a literal and adds no entry.
-                oldEntry = table[code];
-                out[size] = std::uint8_t(code);
-                oldStart = size++;
-                next = FirstFree;
-                continue;
-            }
-            if (code == EndCode || code > next || next == NoCodeYet) {
-                ended_ = true;  // the end, or a code not defined yet: the stream is cut short
-                break;
-            }
-            // code == next: the last string followed by its own first byte,
-            // which the new entry below is.
-        }
-        const std::uint64_t entry = Put(table, code, next, oldEntry, oldStart, out, size);
-        oldEntry = entry;
-        oldStart = size;
-        size += Length(entry);
-        // Widths grow when next reaches 511, 1023 and 2047; at 4095 the
-        // table is full without a clear code and the decoder starts again
-        // by itself.
-        if (++next == growAt) [[unlikely]] {
-            if (width < MaxWidth) {
-                ++width, --shift, --lastBit;
-                growAt = 2 * growAt + 1;
-            } else {
-                width = 9, next = NoCodeYet;
-                resetPending_ = true;
-                break;
-            }
-        }
-    }
-    bitPos_ = bitPos;
-    width_ = width, next_ = next;
-    oldEntry_ = oldEntry, oldStart_ = oldStart;
-    historySize_ = size;
-}
-
-std::int64_t Lzw::Read(std::uint8_t *out, std::int64_t size)
-{
-    std::int64_t done = 0;
-    while (done < size) {
-        if (delivered_ < historySize_) {
-            done += std::int64_t(Deliver(out + done, std::size_t(size - done)));
-            continue;
-        }
-        if (resetPending_) {  // everything of the old table is out: drop it
-            historySize_ = delivered_ = Literals;
-            resetPending_ = false;
-        }
-        if (ended_)
-            break;
-        Decode(historySize_ + std::size_t(size - done));
-    }
-    return done;
+    return std::size_t(got);
 }
 
 bool Lzw::Decompress(BytePipe *out, BytePipe *in, GFile *file)

@@ -4,15 +4,14 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-#include "filters/LzwHistory.h"
+#include "filters/LzwDecoder.h"
 
 class BytePipe;
 class GFile;
 class GFilterMeter;
 
-class Lzw : private LzwHistory
+class Lzw : private LzwDecoder<Lzw, MsbFirst>
 {
 public:
     Lzw();
@@ -45,28 +44,24 @@ public:
     // only at its end. Nothing but the current table's strings is held, so
     // a stream of any length needs a few megabytes at most.
     void Begin(BytePipe *in, GFile *file);
-    std::int64_t Read(std::uint8_t *out, std::int64_t size);
+    using LzwDecoder::Read;
 
 private:
-    bool Refill();
-    void Decode(std::size_t want);
+    friend class LzwDecoder<Lzw, MsbFirst>;
+    // Widths grow when the next free code reaches 511, 1023 and 2047; at
+    // 4095 the table is full without a clear code and the decoder starts
+    // again by itself.
+    static constexpr LzwRules Rules{.earlyChange = 1, .keepFullTable = false, .lenientFirstCode = false};
+    static constexpr int ClearCode() { return 256; }
+    std::size_t NextPieceSize() const;
+    std::size_t ReadPiece(std::uint8_t *to, std::size_t size);
 
     std::int64_t chunkSize_ = 0;
     std::int64_t outputLimit_ = 0;
-    // Input: what is left of the stream, and a piece of it, zero padded.
+    // Input: what is left of the stream.
     BytePipe *pipe_ = nullptr;
     GFile *file_ = nullptr;
     std::int64_t inputLeft_ = 0;
-    std::vector<std::uint8_t> chunk_;
-    std::int64_t chunkBits_ = 0;
-    std::int64_t bitPos_ = 0;
-    // Decoder state between calls.
-    int width_ = 9;
-    int next_ = 0;  // the next free code; 0 before the first code of a table
-    std::uint64_t oldEntry_ = 0;  // the previous code's entry
-    std::size_t oldStart_ = 0;    // where its string was written
-    bool ended_ = true;
-    bool resetPending_ = false;  // the table was reset; its strings go once delivered
-    // Each code's string, a stretch of the history.
-    std::uint64_t table_[4096] = {};
 };
+
+extern template class LzwDecoder<Lzw, MsbFirst>;
