@@ -20,7 +20,7 @@ inline int PaethSelect(int left, int up, int upperLeft)
     const int toUp = std::abs(left - upperLeft);
     const int toUpperLeft = std::abs(left + up - 2 * upperLeft);
     const int upOrCorner = toUp <= toUpperLeft ? up : upperLeft;
-    return (toLeft <= toUp) & (toLeft <= toUpperLeft) ? left : upOrCorner;
+    return ((toLeft <= toUp) & (toLeft <= toUpperLeft)) ? left : upOrCorner;
 }
 
 enum : int { FILTER_NONE, FILTER_SUB, FILTER_UP, FILTER_AVERAGE, FILTER_PAETH };
