@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <linux/ioctl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -59,10 +60,22 @@ public:
         if (root >= 0)
             ::close(root);
         mounted_ = !(down && ::umount(path_.c_str()) == 0);
-        return down && !mounted_ && (mounted_ = Mount());
+        return down && !mounted_ && TakeACopy() && (mounted_ = Mount());
     }
 
 private:
+    // The file system can outlive its umount: a mount namespace made meanwhile
+    // by any process (unshare --mount, a service with a private /tmp) holds a
+    // copy of every mount. Mounting the image again would then reuse its loop
+    // device and give back the shut-down file system, whose files cannot be
+    // read, and what that one still holds could reach the image later. A copy
+    // of the image is what reached the disk, with a loop device of its own.
+    bool TakeACopy()
+    {
+        const std::string copy = image_ + ".copy";
+        return RunQuietly({"cp", "--sparse=always", image_, copy}) && ::rename(copy.c_str(), image_.c_str()) == 0;
+    }
+
     bool Mount()
     {
         return RunQuietly({"mount", "-t", "ext4", "-o", options_.empty() ? "loop" : "loop," + options_, image_, path_});

@@ -13,11 +13,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -40,6 +43,34 @@ std::string Contents(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// What is at path when it is neither old nor new, and the temporaries and
+// backup beside it: a lost rename, lost content and a file that cannot be
+// read all read back as nothing.
+std::string Describe(const Fixture &file)
+{
+    struct stat info;
+    if (::lstat(file.path.c_str(), &info) != 0)
+        return "missing";
+    std::string text = std::to_string(info.st_size) + " bytes (old " + std::to_string(file.old.size()) + ", new " +
+                       std::to_string(file.changed.size()) + "), inode " + std::to_string(info.st_ino) + ", " +
+                       std::to_string(info.st_nlink) + " links";
+    std::string content(std::size_t(info.st_size), '\0');
+    std::size_t got = 0;
+    UniqueFd fd(::open(file.path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd || !ReadAll(fd.Get(), content.data(), content.size(), 0, got))
+        text += ", cannot be read: " + std::string(std::strerror(errno));
+    else
+        text += ", " + std::to_string(std::count(content.begin(), content.begin() + long(got), '\0')) + " zero bytes";
+    const fs::path path(file.path);
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(path.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".tarvel-") || name == path.filename().string() + ".bak")
+            text += "; beside it " + name + " of " + std::to_string(entry.file_size(error)) + " bytes";
+    }
+    return text;
+}
+
 // Files of a few hundred bytes to a few hundred kilobytes, spread over folders.
 std::vector<Fixture> MakeFiles(const std::string &root)
 {
@@ -58,7 +89,8 @@ std::vector<Fixture> MakeFiles(const std::string &root)
     return files;
 }
 
-// Puts the old files back, each flushed, so that a power cut cannot touch them.
+// Puts the old files back, all flushed by one syncfs (one journal commit
+// rather than one per file), so that a power cut cannot touch them.
 void WriteOld(const std::vector<Fixture> &files, const std::string &root)
 {
     for (const auto &entry : fs::recursive_directory_iterator(root)) {
@@ -67,7 +99,7 @@ void WriteOld(const std::vector<Fixture> &files, const std::string &root)
     }
     for (const Fixture &file : files) {
         UniqueFd fd(::open(file.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        ASSERT_TRUE(fd && WriteAll(fd.Get(), file.old, 0) && ::fsync(fd.Get()) == 0) << file.path;
+        ASSERT_TRUE(fd && WriteAll(fd.Get(), file.old, 0)) << file.path;
     }
     UniqueFd top(OpenFolder(root));
     ASSERT_EQ(::syncfs(top.Get()), 0);
@@ -120,11 +152,13 @@ TEST(ReplaceCrash, EveryFileIsOldOrNewAfterAKillAndAPowerCut)
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        SCOPED_TRACE("killed after " + std::to_string(wait) + " us" + (WIFEXITED(status) ? ", when done" : "") +
+                     (backups ? ", with backups" : ""));
         ASSERT_TRUE(disk.PowerCut()) << "the file system could not be cut off and mounted again";
         for (const Fixture &file : files) {
             const std::string now = Contents(file.path);
             ASSERT_TRUE(now == file.old || now == file.changed)
-                << file.path << " is neither old nor new: " << now.size() << " bytes";
+                << file.path << " is neither old nor new: " << Describe(file);
             olds += now == file.old;
             news += now == file.changed;
             if (fs::exists(file.path + ".bak")) {
