@@ -206,6 +206,16 @@ __attribute__((target("avx2"))) inline bool Avx2AnyMarked(const Avx2Marks &marks
 __attribute__((target("avx2"))) Beginnings NextBeginningsAvx2(const std::uint8_t *bytes,
                                                                std::size_t i, std::size_t limit)
 {
+    // A search goes on right behind what it found last, which in a file
+    // dense with frames is followed by more: the first block gets the full
+    // test at once. Where they are sparse, so are the searches.
+    if (i + BLOCK_READS <= limit)
+    {
+        const std::uint64_t mask = Avx2Beginnings(bytes + i) | std::uint64_t(Avx2Beginnings(bytes + i + 32)) << 32;
+        if (mask)
+            return InBlock(i, mask);
+        i += BLOCK;
+    }
     for (; i + BLOCK_READS <= limit; i += BLOCK)
     {
         const Avx2Marks low = Avx2MarksAt(bytes + i), high = Avx2MarksAt(bytes + i + 32);
