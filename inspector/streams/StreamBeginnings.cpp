@@ -48,9 +48,9 @@ Beginnings NextBeginningsBytewise(const std::uint8_t *bytes, std::size_t i, std:
     return {limit, 0, limit};
 }
 
-// The block loops look at 64 positions, reading 67 bytes. A quick test of
-// the bytes that matter most passes over nearly every block of any content;
-// the few blocks it marks get the full test.
+// The block loops look at 64 positions, reading 67 bytes. A quick test on
+// three bytes passes over nearly every block of any content; the few blocks
+// it marks get the full test.
 constexpr std::size_t BLOCK = 64, BLOCK_READS = BLOCK + 3;
 
 // The beginnings of the block at i, given the mask of all of them (not 0).
@@ -71,16 +71,13 @@ Lanes LoadLanes(const std::uint8_t *bytes)
     return lanes;
 }
 
-// The quick test: an audio sync with a possible bit rate, or 00 00 01 and a
-// code the scan reads, so that the many slice start codes of a video pass.
-// Reads bytes[0, 19).
+// The quick test: an audio sync with a possible bit rate, or 00 00 01. Reads bytes[0, 18).
 Lanes RoughlyBeginningsAt(const std::uint8_t *bytes)
 {
-    const Lanes b0 = LoadLanes(bytes), b1 = LoadLanes(bytes + 1), b2 = LoadLanes(bytes + 2),
-                b3 = LoadLanes(bytes + 3);
+    const Lanes b0 = LoadLanes(bytes), b1 = LoadLanes(bytes + 1), b2 = LoadLanes(bytes + 2);
     // b2 + 0x10 (wrapping) of 0x20 or more is a bit-rate index of 1 to 14.
     const auto sync = ((b0 & (b1 | 0x1F)) == 0xFF) & (Lanes(Lanes(b2 + 0x10) & 0xE0) != 0);
-    const auto startCode = ((b0 | b1 | (b2 ^ 1)) == 0) & ((b3 == 0x00) | (b3 == 0xB3) | (b3 == 0xB5));
+    const auto startCode = (b0 | b1 | (b2 ^ 1)) == 0;
     return Lanes(sync | startCode);
 }
 
@@ -150,8 +147,8 @@ __attribute__((target("avx2"))) inline __m256i RateIndexOk(__m256i b2)
 }
 
 // The quick test, 32 positions at a time. A sync may begin where
-// min(b0, b1 | 0x1F, rate ok) is 0xFF and a start code the scan reads where
-// max(b0, b1, b2 ^ 1, code) is 0, so two blocks fold into one test.
+// min(b0, b1 | 0x1F, rate ok) is 0xFF and a start code where
+// max(b0, b1, b2 ^ 1) is 0, so two blocks fold into one test.
 struct Avx2Marks
 {
     __m256i sync;   // 0xFF where a sync may begin
@@ -160,17 +157,13 @@ struct Avx2Marks
 
 __attribute__((target("avx2"))) inline Avx2Marks Avx2MarksAt(const std::uint8_t *bytes)
 {
-    __m256i b0 = Load32(bytes), b1 = Load32(bytes + 1), b2 = Load32(bytes + 2), b3 = Load32(bytes + 3);
+    __m256i b0 = Load32(bytes), b1 = Load32(bytes + 1), b2 = Load32(bytes + 2);
     // Keeps each load in a register: folded into every instruction that uses
     // it, it would be loaded twice, and loads are what this loop waits for.
-    __asm__("" : "+x"(b0), "+x"(b1), "+x"(b2), "+x"(b3));
+    __asm__("" : "+x"(b0), "+x"(b1), "+x"(b2));
     const __m256i sync = _mm256_min_epu8(b0, _mm256_or_si256(b1, Bytes32(0x1F)));
-    // 0 where b3 is a code the scan reads: the slice start codes of a video,
-    // one every few hundred bytes, pass without the full test.
-    const __m256i code = _mm256_min_epu8(
-        b3, _mm256_min_epu8(_mm256_xor_si256(b3, Bytes32(0xB3)), _mm256_xor_si256(b3, Bytes32(0xB5))));
-    const __m256i prefix = _mm256_max_epu8(_mm256_max_epu8(b0, b1), _mm256_xor_si256(b2, Bytes32(1)));
-    return {_mm256_min_epu8(sync, RateIndexOk(b2)), _mm256_max_epu8(prefix, code)};
+    return {_mm256_min_epu8(sync, RateIndexOk(b2)),
+            _mm256_max_epu8(_mm256_max_epu8(b0, b1), _mm256_xor_si256(b2, Bytes32(1)))};
 }
 
 // 0xFF where value & mask is wanted.
@@ -196,6 +189,12 @@ __attribute__((target("avx2"))) inline std::uint32_t Avx2Beginnings(const std::u
     return std::uint32_t(_mm256_movemask_epi8(_mm256_or_si256(header, _mm256_and_si256(prefix, code))));
 }
 
+// The full test of a block of 64 positions.
+__attribute__((target("avx2"))) inline std::uint64_t Avx2BlockBeginnings(const std::uint8_t *bytes)
+{
+    return Avx2Beginnings(bytes) | std::uint64_t(Avx2Beginnings(bytes + 32)) << 32;
+}
+
 __attribute__((target("avx2"))) inline bool Avx2AnyMarked(const Avx2Marks &marks)
 {
     const __m256i sync = _mm256_cmpeq_epi8(marks.sync, Bytes32(0xFF));
@@ -211,7 +210,7 @@ __attribute__((target("avx2"))) Beginnings NextBeginningsAvx2(const std::uint8_t
     // test at once. Where they are sparse, so are the searches.
     if (i + BLOCK_READS <= limit)
     {
-        const std::uint64_t mask = Avx2Beginnings(bytes + i) | std::uint64_t(Avx2Beginnings(bytes + i + 32)) << 32;
+        const std::uint64_t mask = Avx2BlockBeginnings(bytes + i);
         if (mask)
             return InBlock(i, mask);
         i += BLOCK;
@@ -221,7 +220,7 @@ __attribute__((target("avx2"))) Beginnings NextBeginningsAvx2(const std::uint8_t
         const Avx2Marks low = Avx2MarksAt(bytes + i), high = Avx2MarksAt(bytes + i + 32);
         if (!Avx2AnyMarked({_mm256_max_epu8(low.sync, high.sync), _mm256_min_epu8(low.zeros, high.zeros)}))
             continue;
-        const std::uint64_t mask = Avx2Beginnings(bytes + i) | std::uint64_t(Avx2Beginnings(bytes + i + 32)) << 32;
+        const std::uint64_t mask = Avx2BlockBeginnings(bytes + i);
         if (mask)
             return InBlock(i, mask);
     }
