@@ -92,8 +92,8 @@ constexpr int FrameLengthOf(int b1, int b2)
 
 }  // namespace
 
-constinit const std::array<GMpegAudioHeader, 2048> GMpegAudioHeader::HEADERS = [] {
-    std::array<GMpegAudioHeader, 2048> headers{};
+constinit const std::array<GMpegAudioHeader, GMpegAudioHeader::KEYS> GMpegAudioHeader::HEADERS = [] {
+    std::array<GMpegAudioHeader, KEYS> headers{};
     for (int b1 = 0; b1 < 0x20; b1 += 2)
         for (int b2 = 0; b2 < 0x100; b2 += 2)
         {

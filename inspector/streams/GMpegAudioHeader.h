@@ -31,14 +31,19 @@ struct GMpegAudioHeader
         return HEADERS[Key(bytes)].FrameLength;
     }
 
-private:
     // b1 bits 4..1 (version and layer), then b2 bits 7..1 (bit rate, sample
-    // rate and padding): what the figures of a header depend on.
+    // rate and padding): what the figures of a header depend on. Headers
+    // can be counted by key, and their figures looked up at the end.
+    static constexpr std::size_t KEYS = 2048;
     static constexpr std::size_t Key(const std::uint8_t *bytes)
     {
         return std::size_t((bytes[1] & 0x1E) << 6 | bytes[2] >> 1);
     }
+    // The figures of the headers with this key, all 0 where Parse refuses them.
+    static const GMpegAudioHeader &OfKey(std::size_t key) { return HEADERS[key]; }
+
+private:
     // The headers by key, all 0 for reserved values: worked out once, as the
     // scan reads one at every candidate and every frame, and a division is slow.
-    static const std::array<GMpegAudioHeader, 2048> HEADERS;
+    static const std::array<GMpegAudioHeader, KEYS> HEADERS;
 };

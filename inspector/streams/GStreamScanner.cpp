@@ -18,6 +18,12 @@ static_assert(GStreamScanner::LOOK_AHEAD >= SEQUENCE_HEADER_LENGTH);
 // The sequence header's 18-bit bit-rate field with every bit set.
 constexpr int VARIABLE_BIT_RATE = 0x3FFFF;
 
+// Every sample rate divides it: the length of any audio frame is a whole
+// number of these ticks, and the length of the stream is exact.
+constexpr std::int64_t TICKS_PER_SECOND = 14'112'000;
+static_assert(TICKS_PER_SECOND % 44100 == 0 && TICKS_PER_SECOND % 48000 == 0 && TICKS_PER_SECOND % 32000 == 0 &&
+              TICKS_PER_SECOND % 11025 == 0 && TICKS_PER_SECOND % 12000 == 0 && TICKS_PER_SECOND % 8000 == 0);
+
 // Frames per second by frame rate code 1..8, these exact decimal values.
 constexpr double kFrameRates[8] = {23.976, 24, 25, 29.97, 30, 50, 59.94, 60};
 
@@ -37,33 +43,48 @@ class FrameChain
 {
 public:
     // How many headers, up to GStreamScanner::MP3_RUN, follow one another
-    // from `at`, whose frame is `length` bytes long.
-    int InARow(const std::uint8_t *chunk, std::size_t size, std::size_t at, int length)
+    // from `at`, 0 where no header is there; the length of the frame at `at`
+    // goes to `length`. The headers ahead are kept in a ring, so that moving
+    // on to the next one copies nothing.
+    int InARow(const std::uint8_t *chunk, std::size_t size, std::size_t at, int &length)
     {
-        if (count_ >= 2 && at_[1] == at)
+        if (count_ >= 2 && At(1) == at)
         {
-            std::copy(at_ + 1, at_ + count_, at_);
-            std::copy(length_ + 1, length_ + count_, length_);
+            first_ = (first_ + 1) % RING;
             --count_;
         }
         else
         {
-            at_[0] = at, length_[0] = length, count_ = 1, ended_ = false;
+            const int found = FrameLengthAt(chunk, size, at);
+            if (!found)
+                return 0;
+            first_ = 0, at_[0] = at, length_[0] = found, count_ = 1, ended_ = false;
         }
+        length = length_[first_];
         while (count_ < GStreamScanner::MP3_RUN && !ended_)
         {
-            const std::size_t next = at_[count_ - 1] + std::size_t(length_[count_ - 1]);
+            const std::size_t last = (first_ + std::size_t(count_) - 1) % RING;
+            const std::size_t next = at_[last] + std::size_t(length_[last]);
             const int nextLength = FrameLengthAt(chunk, size, next);
             ended_ = nextLength == 0;
             if (!ended_)
-                at_[count_] = next, length_[count_] = nextLength, ++count_;
+            {
+                const std::size_t slot = (last + 1) % RING;
+                at_[slot] = next, length_[slot] = nextLength, ++count_;
+            }
         }
         return count_;
     }
 
 private:
-    std::size_t at_[GStreamScanner::MP3_RUN] = {};
-    int length_[GStreamScanner::MP3_RUN] = {};
+    static constexpr std::size_t RING = GStreamScanner::MP3_RUN;
+    static_assert((RING & (RING - 1)) == 0, "a ring of a power of two wraps with a mask");
+
+    std::size_t At(int k) const { return at_[(first_ + std::size_t(k)) % RING]; }
+
+    std::size_t at_[RING] = {};
+    int length_[RING] = {};
+    std::size_t first_ = 0;  // the slot of the first header
     int count_ = 0;
     bool ended_ = false;  // no header follows the last one
 };
@@ -71,10 +92,10 @@ private:
 void AddAudioEvent(const std::uint8_t *chunk, std::size_t size, std::size_t at, std::int64_t base,
                    FrameChain &chain, std::vector<StreamEvent> &events)
 {
-    const int length = FrameLengthAt(chunk, size, at);
-    if (!length)
-        return;
+    int length = 0;
     const int inARow = chain.InARow(chunk, size, at, length);
+    if (!inARow)
+        return;
     StreamEvent &event = events.emplace_back();
     event.position = base + std::int64_t(at);
     event.kind = StreamEvent::AUDIO;
@@ -163,13 +184,14 @@ void GStreamScanner::Replay(const std::vector<StreamEvent> &events)
             // that follow are not lost waiting for a new run.
             if (AudioAllowed() && (follows || event.startsRun || (established_ && event.followed)))
             {
-                const auto header = GMpegAudioHeader::Parse(event.bytes);
-                CountAudioFrame(*header);
+                const std::size_t key = GMpegAudioHeader::Key(event.bytes);
+                ++audioFrames_[key];
+                state_ = STREAM_MP3;
                 established_ = established_ || event.startsRun;
                 // A length nothing bears out may be damaged: what lies inside
                 // the frame is still looked at, and nothing follows it.
                 inRun_ = event.followed;
-                next_ = event.position + (event.followed ? header->FrameLength : 1);
+                next_ = event.position + (event.followed ? GMpegAudioHeader::OfKey(key).FrameLength : 1);
                 continue;
             }
         }
@@ -179,15 +201,6 @@ void GStreamScanner::Replay(const std::vector<StreamEvent> &events)
         }
         next_ = event.position + 1;
     }
-}
-
-void GStreamScanner::CountAudioFrame(const GMpegAudioHeader &header)
-{
-    ++audioFrames_;
-    state_ = STREAM_MP3;
-    minBitRate_ = std::min(minBitRate_, header.BitRate);
-    minSampleRate_ = std::min(minSampleRate_, header.SampleRate);
-    duration_ += static_cast<long double>(header.Samples) / header.SampleRate;
 }
 
 void GStreamScanner::ExamineStartCode(const StreamEvent &event)
@@ -250,9 +263,22 @@ std::optional<std::string> GStreamScanner::VideoReport() const
 
 std::string GStreamScanner::AudioReport() const
 {
-    const auto seconds = static_cast<long long>(duration_);
+    std::int64_t frames = 0, ticks = 0;
+    int minBitRate = 0, minSampleRate = 0;
+    for (std::size_t key = 0; key < audioFrames_.size(); ++key)
+    {
+        const std::int64_t count = audioFrames_[key];
+        if (!count)
+            continue;
+        const GMpegAudioHeader &header = GMpegAudioHeader::OfKey(key);
+        minBitRate = frames ? std::min(minBitRate, header.BitRate) : header.BitRate;
+        minSampleRate = frames ? std::min(minSampleRate, header.SampleRate) : header.SampleRate;
+        frames += count;
+        ticks += count * header.Samples * (TICKS_PER_SECOND / header.SampleRate);
+    }
+    const std::int64_t seconds = ticks / TICKS_PER_SECOND;
     return Format("Type: MP3 stream\nBit Rate: %i kbit/sec\nSample Rate: %i KHz\nFrames: "
                   "%lld\nLength: %lld:%02lld\n",
-                  minBitRate_, minSampleRate_ / 1000, static_cast<long long>(audioFrames_),
-                  seconds / 60, seconds % 60);
+                  minBitRate, minSampleRate / 1000, static_cast<long long>(frames),
+                  static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
 }

@@ -2,6 +2,7 @@
 // codes, fed chunk by chunk, and the report of what it found.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -30,16 +31,19 @@ struct StreamEvent
         SEQUENCE,  // bytes: the seven fields after the start code
         EXTENSION
     };
+    // Sixteen bytes: a file of the shortest audio frames has an event every
+    // 72 bytes, and the events go from one thread to another through memory.
     std::int64_t position = 0;
-    Kind kind = AUDIO;
-    bool startsRun = false;  // AUDIO: MP3_RUN headers follow one another from here
+    Kind kind : 6 = AUDIO;
+    bool startsRun : 1 = false;  // AUDIO: MP3_RUN headers follow one another from here
     // AUDIO: another header follows where this frame ends, or the data ends
     // there: the frame's length is borne out.
-    bool followed = false;
+    bool followed : 1 = false;
     std::uint8_t bytes[7] = {};
 
     bool operator==(const StreamEvent &) const = default;
 };
+static_assert(sizeof(StreamEvent) == 16);
 
 // The scan is in two steps. Finding the events of a chunk depends on its bytes
 // alone, so chunks can be searched on several threads, each while its chunk is
@@ -73,19 +77,18 @@ public:
 
 private:
     bool AudioAllowed() const { return state_ == STREAM_NONE || state_ == STREAM_MP3; }
-    void CountAudioFrame(const GMpegAudioHeader &header);
     void ExamineStartCode(const StreamEvent &event);
     void ReadSequenceHeader(const std::uint8_t *fields);
     std::optional<std::string> VideoReport() const;
     std::string AudioReport() const;
 
     StreamType state_ = STREAM_NONE;
-    // Counted apart: a report gives the count of its own kind.
-    std::int64_t audioFrames_ = 0;
+    // Counted apart: a report gives the count of its own kind. Audio frames
+    // are counted by header key, a few of which a stream uses, and the
+    // report works out their rates and length from the counts: a frame
+    // costs one addition.
+    std::array<std::int64_t, GMpegAudioHeader::KEYS> audioFrames_{};
     std::int64_t pictures_ = 0;
-    int minBitRate_ = 10'000'000;
-    int minSampleRate_ = 10'000'000;
-    long double duration_ = 0;  // seconds of the audio frames counted
     // From the last video sequence header.
     int width_ = 0;
     int height_ = 0;

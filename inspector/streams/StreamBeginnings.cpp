@@ -189,6 +189,12 @@ __attribute__((target("avx2"))) inline std::uint32_t Avx2Beginnings(const std::u
     return std::uint32_t(_mm256_movemask_epi8(_mm256_or_si256(header, _mm256_and_si256(prefix, code))));
 }
 
+// The full test of a block of 64 positions.
+__attribute__((target("avx2"))) inline std::uint64_t Avx2BlockBeginnings(const std::uint8_t *bytes)
+{
+    return Avx2Beginnings(bytes) | std::uint64_t(Avx2Beginnings(bytes + 32)) << 32;
+}
+
 __attribute__((target("avx2"))) inline bool Avx2AnyMarked(const Avx2Marks &marks)
 {
     const __m256i sync = _mm256_cmpeq_epi8(marks.sync, Bytes32(0xFF));
@@ -199,12 +205,22 @@ __attribute__((target("avx2"))) inline bool Avx2AnyMarked(const Avx2Marks &marks
 __attribute__((target("avx2"))) Beginnings NextBeginningsAvx2(const std::uint8_t *bytes,
                                                                std::size_t i, std::size_t limit)
 {
+    // A search goes on right behind what it found last, which in a file
+    // dense with frames is followed by more: the first block gets the full
+    // test at once. Where they are sparse, so are the searches.
+    if (i + BLOCK_READS <= limit)
+    {
+        const std::uint64_t mask = Avx2BlockBeginnings(bytes + i);
+        if (mask)
+            return InBlock(i, mask);
+        i += BLOCK;
+    }
     for (; i + BLOCK_READS <= limit; i += BLOCK)
     {
         const Avx2Marks low = Avx2MarksAt(bytes + i), high = Avx2MarksAt(bytes + i + 32);
         if (!Avx2AnyMarked({_mm256_max_epu8(low.sync, high.sync), _mm256_min_epu8(low.zeros, high.zeros)}))
             continue;
-        const std::uint64_t mask = Avx2Beginnings(bytes + i) | std::uint64_t(Avx2Beginnings(bytes + i + 32)) << 32;
+        const std::uint64_t mask = Avx2BlockBeginnings(bytes + i);
         if (mask)
             return InBlock(i, mask);
     }

@@ -129,6 +129,29 @@ INSTANTIATE_TEST_SUITE_P(
         LowRate{"MPEG-2.5 layer III 8 kHz", 0xE3, 0x98, 72000 * 80 / 8000, 8, "1:12"},
         LowRate{"MPEG-2 layer II 22.05 kHz", 0xF5, 0x90, 144000 * 80 / 22050, 22, "0:52"}));
 
+// Frames that last a whole number of seconds together: a sum of their
+// rounded lengths would come out a hair short and lose the last second.
+TEST_F(ExamineStreamTest, LengthOfWholeSecondsIsExact)
+{
+    struct Case
+    {
+        std::initializer_list<std::uint8_t> header;
+        std::size_t frameLength;
+        int frames, kbits, khz;
+        const char *length;
+    };
+    const Case cases[] = {
+        {kLayer3At128, kLayer3At128Length, 1225, 128, 44, "0:32"},        // 1225 x 1152 / 44100
+        {{0xFF, 0xE3, 0x98, 0x64}, 72000 * 80 / 8000, 250, 80, 8, "0:18"},  // 250 x 576 / 8000
+    };
+    for (const Case &c : cases)
+    {
+        Bytes bytes;
+        AudioFrames(bytes, c.header, c.frameLength, c.frames);
+        EXPECT_EQ(Examine(bytes), Mp3Report(c.kbits, c.khz, c.frames, c.length));
+    }
+}
+
 TEST_F(ExamineStreamTest, StrayHeadersBeforeTheAudioStayOutOfTheFigures)
 {
     Bytes bytes;
