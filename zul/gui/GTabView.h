@@ -4,6 +4,8 @@
 
 #include "zul/gui/GView.h"
 
+#include <functional>
+
 class GTabPage;
 
 class GTabView : public GView
@@ -13,8 +15,11 @@ public:
 
     explicit GTabView(int id = -1);
 
-    // A new, empty page at where (-1: at the end); null on failure.
-    GTabPage *Append(const char *name, int where = -1);
+    // A new, empty page at where (-1: at the end); null on failure. fill, when
+    // given, runs once, when the page is first shown (it is the current page
+    // of a shown tab control), so that a page nobody looks at costs nothing
+    // but its tab.
+    GTabPage *Append(const char *name, int where = -1, std::function<void()> fill = nullptr);
     int GetTabs();
     GTabPage *TabAt(int index);
     // The index of the current page; Value(index) selects a page without notifying.
