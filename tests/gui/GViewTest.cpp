@@ -209,6 +209,12 @@ TEST(GView, PageIsFilledWhenFirstShown)
     EXPECT_EQ(fills[1], 0);
     EXPECT_EQ(tabs->TabAt(3), late);
 
+    // Going, the tabs delete their pages from the last, each making the one
+    // before current: page 1 must not be filled on the way.
+    tabs->Value(3);
+    delete tabs;
+    EXPECT_EQ(fills[1], 0);
+
     // The first page of a shown, empty tab control is shown, and filled, at once.
     auto *empty = new GTabView(11);
     empty->Attach(&w);

@@ -19,11 +19,12 @@ QTabWidget *Tabs(QWidget *widget)
 }
 
 // Runs a fill on the first show event of the widget it watches, before the
-// widget sees it, then stops watching.
+// widget sees it, then stops watching; nothing once filling is cleared.
 class FillOnFirstShow : public QObject
 {
 public:
-    FillOnFirstShow(QWidget *page, std::function<void()> fill) : QObject(page), fill_(std::move(fill))
+    FillOnFirstShow(QWidget *page, std::function<void()> fill, std::shared_ptr<std::atomic<bool>> filling)
+        : QObject(page), fill_(std::move(fill)), filling_(std::move(filling))
     {
         page->installEventFilter(this);
     }
@@ -31,7 +32,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show)
+        if (event->type() == QEvent::Show && *filling_)
         {
             watched->removeEventFilter(this);
             std::function<void()> fill = std::move(fill_);
@@ -43,6 +44,7 @@ protected:
 
 private:
     std::function<void()> fill_;
+    std::shared_ptr<std::atomic<bool>> filling_;
 };
 }  // namespace
 
@@ -57,6 +59,11 @@ GTabView::GTabView(int id) : GView(NewTabWidget())
                 SendNotify(PAGE_CHANGED);
         });
     }
+}
+
+GTabView::~GTabView()
+{
+    *filling_ = false;
 }
 
 GTabPage *GTabView::Append(const char *name, int where, std::function<void()> fill)
@@ -76,7 +83,7 @@ GTabPage *GTabView::Append(const char *name, int where, std::function<void()> fi
             if (fill && page->Handle()->isVisible())
                 fill();
             else if (fill)
-                new FillOnFirstShow(page->Handle(), std::move(fill));
+                new FillOnFirstShow(page->Handle(), std::move(fill), filling_);
             return page;
         },
         static_cast<GTabPage *>(nullptr));

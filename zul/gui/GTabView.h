@@ -4,7 +4,9 @@
 
 #include "zul/gui/GView.h"
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class GTabPage;
 
@@ -14,6 +16,7 @@ public:
     static constexpr int PAGE_CHANGED = 2;
 
     explicit GTabView(int id = -1);
+    ~GTabView() override;
 
     // A new, empty page at where (-1: at the end); null on failure. fill, when
     // given, runs once, when the page is first shown (it is the current page
@@ -34,6 +37,9 @@ protected:
 
 private:
     bool quiet_ = false;
+    // Cleared when the tab control goes: deleting the pages makes each next
+    // one current, and none may be filled for views that may be gone.
+    std::shared_ptr<std::atomic<bool>> filling_ = std::make_shared<std::atomic<bool>>(true);
 };
 
 using GTabLayout = GTabView;
