@@ -18,9 +18,11 @@ InspectorController::~InspectorController()
 
 void InspectorController::Build(GTabView *tabs)
 {
-    Page = tabs->Append("View", -1);
-    if (!Page)
-        return;
+    Page = tabs->Append("View", -1, [this] { Fill(); });
+}
+
+void InspectorController::Fill()
+{
     Splitter = new GSplitter;
     Splitter->Sunken(false);
     Splitter->Split(150);
@@ -34,6 +36,8 @@ void InspectorController::Build(GTabView *tabs)
 
 void InspectorController::Examine(const std::string &name)
 {
+    if (!TextView)
+        return;
     if (!Examiner)
         Examiner = std::make_unique<FileExaminer>(TextView, Preview);
     Examiner->Examine(name);

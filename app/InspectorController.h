@@ -20,10 +20,10 @@ public:
     InspectorController(const InspectorController &) = delete;
     InspectorController &operator=(const InspectorController &) = delete;
 
-    // Appends the page to tabs.
+    // Appends the page to tabs; its panes are made when it is first shown.
     void Build(GTabView *tabs);
     // Examines a file and shows what it is; returns at once, the file is read
-    // on a worker.
+    // on a worker. Nothing happens before the page was shown.
     void Examine(const std::string &name);
 
     GTabPage *Page = nullptr;
@@ -31,4 +31,7 @@ public:
     GTextView *TextView = nullptr;  // the text pane, control 102
     GPreview *Preview = nullptr;    // the image pane
     std::unique_ptr<FileExaminer> Examiner;  // reads dropped files into the two panes
+
+private:
+    void Fill();
 };

@@ -26,13 +26,16 @@ MagnifierController::~MagnifierController()
 
 void MagnifierController::Build(GTabView *tabs)
 {
-    Page = tabs->Append("Screen", -1);
-    if (!Page)
-        return;
+    Page = tabs->Append("Screen", -1, [this] { Fill(); });
+}
+
+void MagnifierController::Fill()
+{
     ZoomView = new GZoom;
     Page->Append(ZoomView);
     ColourLabel = new GText(IDC_COLOUR_LABEL, 4, 4, 500, 20, "Colour:");
     Page->Append(ColourLabel);
+    ShowSettings();
 }
 
 void MagnifierController::Follow(std::function<void()> update)
@@ -43,10 +46,17 @@ void MagnifierController::Follow(std::function<void()> update)
 
 void MagnifierController::Show(int zoom, bool grid)
 {
+    zoom_ = zoom;
+    grid_ = grid;
+    ShowSettings();
+}
+
+void MagnifierController::ShowSettings()
+{
     if (!ZoomView)
         return;
-    ZoomView->Zoom = zoom;
-    ZoomView->Grid = grid;
+    ZoomView->Zoom = zoom_;
+    ZoomView->Grid = grid_;
     ZoomView->ColourLabel = ColourLabel;
     ZoomView->Invalidate(nullptr, false);
 }

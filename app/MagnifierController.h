@@ -22,13 +22,13 @@ public:
     MagnifierController(const MagnifierController &) = delete;
     MagnifierController &operator=(const MagnifierController &) = delete;
 
-    // Appends the page to tabs.
+    // Appends the page to tabs; its views are made when it is first shown.
     void Build(GTabView *tabs);
     // Starts following the pointer; update runs on the user interface thread
     // whenever the pointer moved.
     void Follow(std::function<void()> update);
     // Hands the zoom factor, the grid switch and the colour label to the zoom
-    // view and repaints it.
+    // view and repaints it; a page not yet shown gets them when it is.
     void Show(int zoom, bool grid);
     // Repaints the zoom view.
     void Repaint();
@@ -40,4 +40,12 @@ public:
     GText *ColourLabel = nullptr;
     GZoom *ZoomView = nullptr;  // the magnifier
     std::unique_ptr<GThread> PointerWatcher;  // follows the pointer
+
+private:
+    void Fill();
+    // Hands zoom_ and grid_ to the zoom view and repaints it.
+    void ShowSettings();
+
+    int zoom_ = 0;  // below 1 the zoom view paints at its default
+    bool grid_ = false;
 };

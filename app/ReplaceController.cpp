@@ -18,8 +18,12 @@ ReplaceController::~ReplaceController()
 
 void ReplaceController::Build(GTabView *tabs)
 {
-    Page = tabs->Append("Text Search/Replace", -1);
-    if (!Page || !Page->AppendDialogFromResource(IDD_REPLACE))
+    Page = tabs->Append("Text Search/Replace", -1, [this] { Fill(); });
+}
+
+void ReplaceController::Fill()
+{
+    if (!Page->AppendDialogFromResource(IDD_REPLACE))
         return;
     Page->SetCtrlValue(IDC_REPLACE_WHOLE_WORDS, 1);
     Page->SetCtrlValue(IDC_REPLACE_MATCH_CASE, 1);

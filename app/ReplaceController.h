@@ -19,7 +19,7 @@ public:
     ReplaceController(const ReplaceController &) = delete;
     ReplaceController &operator=(const ReplaceController &) = delete;
 
-    // Appends the page to tabs.
+    // Appends the page to tabs; its controls are made when it is first shown.
     void Build(GTabView *tabs);
     // A notification of one of the page's controls; false for any other control.
     bool OnNotify(GView *ctrl, int flags);
@@ -28,6 +28,7 @@ public:
     std::unique_ptr<GSearchReplace> Worker;  // the last run (replace/)
 
 private:
+    void Fill();
     void ChooseFolder();
     void Start();
 

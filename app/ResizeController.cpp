@@ -34,8 +34,12 @@ ResizeController::ResizeController(GView *owner) : owner_(owner)
 
 void ResizeController::Build(GTabView *tabs)
 {
-    Page = tabs->Append("Resize", -1);
-    if (!Page || !Page->AppendDialogFromResource(IDD_RESIZE))
+    Page = tabs->Append("Resize", -1, [this] { Fill(); });
+}
+
+void ResizeController::Fill()
+{
+    if (!Page->AppendDialogFromResource(IDD_RESIZE))
         return;
     if (auto *units = dynamic_cast<GCombo *>(Page->FindControl(IDC_RESIZE_UNIT))) {
         for (const char *unit : {"bytes", "KB", "MB", "GB"})

@@ -13,7 +13,7 @@ public:
     // owner: the window that parents the page's dialogs and message boxes.
     explicit ResizeController(GView *owner);
 
-    // Appends the page to tabs.
+    // Appends the page to tabs; its controls are made when it is first shown.
     void Build(GTabView *tabs);
     // A notification of one of the page's controls; false for any other control.
     bool OnNotify(GView *ctrl, int flags);
@@ -22,6 +22,7 @@ public:
     std::int64_t FileLength = -1;  // length of the file named on the page, -1 for none
 
 private:
+    void Fill();
     void ChooseFile();
     // FileLength read again from the path in the file field (-1 for no file).
     std::int64_t ReadFileLength();

@@ -23,8 +23,12 @@ SearchController::~SearchController()
 
 void SearchController::Build(GTabView *tabs)
 {
-    Page = tabs->Append("File Search", -1);
-    if (!Page || !Page->AppendDialogFromResource(IDD_FILE_SEARCH))
+    Page = tabs->Append("File Search", -1, [this] { Fill(); });
+}
+
+void SearchController::Fill()
+{
+    if (!Page->AppendDialogFromResource(IDD_FILE_SEARCH))
         return;
     Status = Page->FindControl(IDC_SEARCH_STATUS);
     if (GView *stop = Page->FindControl(IDC_SEARCH_STOP))

@@ -30,7 +30,7 @@ public:
     SearchController(const SearchController &) = delete;
     SearchController &operator=(const SearchController &) = delete;
 
-    // Appends the page to tabs.
+    // Appends the page to tabs; its controls are made when it is first shown.
     void Build(GTabView *tabs);
     // A notification of one of the page's controls; false for any other control.
     bool OnNotify(GView *ctrl, int flags);
@@ -45,6 +45,7 @@ public:
     std::shared_ptr<CredentialStore> Logins = std::make_shared<CredentialStore>();
 
 private:
+    void Fill();
     void Start();
     void Stop();
     void Skip();

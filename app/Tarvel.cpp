@@ -10,6 +10,8 @@
 #include "zul/gui/ResourceIds.h"
 #include "zul/gui/ZulMsg.h"
 
+#include <QImageReader>
+
 #include <climits>
 #include <filesystem>
 #include <system_error>
@@ -42,11 +44,10 @@ Tarvel::Tarvel(std::string settingsFile) : SettingsFile(std::move(settingsFile))
 
     BuildMenu();
     BuildPages();
-    SelectStoredPage();
     if (Magnifier)
         Magnifier->Follow([this] { UpdateZoomView(); });
-
     UpdateZoomView();
+    ShowPages();
     OnPosChange();
     Invalidate(nullptr, false);
 }
@@ -68,11 +69,15 @@ Tarvel::~Tarvel()
 void Tarvel::RegisterWindowClass()
 {
     Q_INIT_RESOURCE(tarvel);
-    // Pixmaps of a known format: QIcon::addFile would load the icon engine
-    // and image format plugins first, a good part of the start-up time.
+    // Read as PNG and nothing else: QIcon::addFile, or a reader left to guess
+    // the format (as QPixmap's is), would first load the icon engine and
+    // every image format plugin, a good part of the start-up time.
     QIcon icon;
-    for (int size : {16, 32, 48, 128})
-        icon.addPixmap(QPixmap(QString(":/tarvel/tarvel-%1.png").arg(size), "PNG"));
+    for (int size : {16, 32, 48, 128}) {
+        QImageReader reader(QString(":/tarvel/tarvel-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     KestClass.Icon = icon;
     KestClass.Create();
 }
@@ -176,14 +181,16 @@ void Tarvel::BuildPages()
     Thumbs->Build(Tabs);
     Resize = std::make_unique<ResizeController>(this);
     Resize->Build(Tabs);
-    Tabs->Attach(this);
 }
 
-void Tarvel::SelectStoredPage()
+// A page's views are made when it is first shown: choosing the stored page
+// before the tabs are shown builds only that one at start.
+void Tarvel::ShowPages()
 {
     int page = 0;
-    if (Tabs && Settings.Get("DefTab", page) && page >= 0 && page < Tabs->GetTabs())
+    if (Settings.Get("DefTab", page) && page >= 0 && page < Tabs->GetTabs())
         Tabs->Value(page);
+    Tabs->Attach(this);
 }
 
 void Tarvel::UpdateZoomView()
@@ -208,10 +215,11 @@ void Tarvel::ExamineFile(const std::string &name)
 
 void Tarvel::ShowFolder(const std::string &folder)
 {
-    if (!Thumbs || !Thumbs->ShowFolder(folder))
-        return;
+    // Shown first: the page's view is made when it is first shown.
     if (Tabs)
         Tabs->Value(PAGE_THUMBS);
+    if (Thumbs)
+        Thumbs->ShowFolder(folder);
 }
 
 void Tarvel::OnFilesDropped(const std::vector<std::string> &files)

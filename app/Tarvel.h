@@ -98,8 +98,10 @@ private:
     void RegisterWindowClass();
     void BuildMenu();
     void BuildFileMenu(GSubMenu *file);
+    // Appends the six pages to Tabs, which is not shown yet.
     void BuildPages();
-    void SelectStoredPage();
+    // Selects the stored page and shows Tabs.
+    void ShowPages();
     void WriteSettings();
     // True when key is stored; on is then its value.
     bool StoredSwitch(const char *key, bool &on);

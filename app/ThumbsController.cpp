@@ -11,17 +11,17 @@ ThumbsController::ThumbsController(ObjProperties &settings) : settings_(settings
 
 void ThumbsController::Build(GTabView *tabs)
 {
-    Page = tabs->Append("Thumbs", -1);
-    if (!Page)
-        return;
+    Page = tabs->Append("Thumbs", -1, [this] { Fill(); });
+}
+
+void ThumbsController::Fill()
+{
     View = new GThumbView(&settings_);
     Page->Append(View);
 }
 
-bool ThumbsController::ShowFolder(const std::string &folder)
+void ThumbsController::ShowFolder(const std::string &folder)
 {
-    if (!View)
-        return false;
-    View->OpenFolder(folder.c_str());
-    return true;
+    if (View)
+        View->OpenFolder(folder.c_str());
 }

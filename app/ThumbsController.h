@@ -15,14 +15,16 @@ public:
     // they outlive the controller.
     explicit ThumbsController(ObjProperties &settings);
 
-    // Appends the page to tabs.
+    // Appends the page to tabs; its view is made when it is first shown.
     void Build(GTabView *tabs);
-    // Shows the thumbnails of a folder; false when there is no view.
-    bool ShowFolder(const std::string &folder);
+    // Shows the thumbnails of a folder; nothing before the page was shown.
+    void ShowFolder(const std::string &folder);
 
     GTabPage *Page = nullptr;
     GThumbView *View = nullptr;
 
 private:
+    void Fill();
+
     ObjProperties &settings_;
 };

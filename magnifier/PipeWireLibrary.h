@@ -3,32 +3,38 @@
 // would map and bind it at every start.
 #pragma once
 
+#include "zul/core/LateLibrary.h"
+
 #include <pipewire/pipewire.h>
+
+// Each entry point the program calls, as F(member, symbol).
+#define PIPEWIRE_FUNCTIONS(F) \
+    F(init, pw_init) \
+    F(thread_loop_new, pw_thread_loop_new) \
+    F(thread_loop_get_loop, pw_thread_loop_get_loop) \
+    F(thread_loop_start, pw_thread_loop_start) \
+    F(thread_loop_stop, pw_thread_loop_stop) \
+    F(thread_loop_destroy, pw_thread_loop_destroy) \
+    F(thread_loop_lock, pw_thread_loop_lock) \
+    F(thread_loop_unlock, pw_thread_loop_unlock) \
+    F(context_new, pw_context_new) \
+    F(context_destroy, pw_context_destroy) \
+    F(context_connect, pw_context_connect) \
+    F(context_connect_fd, pw_context_connect_fd) \
+    F(core_disconnect, pw_core_disconnect) \
+    F(properties_new, pw_properties_new) \
+    F(properties_free, pw_properties_free) \
+    F(stream_new, pw_stream_new) \
+    F(stream_destroy, pw_stream_destroy) \
+    F(stream_add_listener, pw_stream_add_listener) \
+    F(stream_connect, pw_stream_connect) \
+    F(stream_update_params, pw_stream_update_params) \
+    F(stream_dequeue_buffer, pw_stream_dequeue_buffer) \
+    F(stream_queue_buffer, pw_stream_queue_buffer)
 
 struct PipeWireLibrary
 {
-    decltype(&pw_init) init = nullptr;
-    decltype(&pw_thread_loop_new) thread_loop_new = nullptr;
-    decltype(&pw_thread_loop_get_loop) thread_loop_get_loop = nullptr;
-    decltype(&pw_thread_loop_start) thread_loop_start = nullptr;
-    decltype(&pw_thread_loop_stop) thread_loop_stop = nullptr;
-    decltype(&pw_thread_loop_destroy) thread_loop_destroy = nullptr;
-    decltype(&pw_thread_loop_lock) thread_loop_lock = nullptr;
-    decltype(&pw_thread_loop_unlock) thread_loop_unlock = nullptr;
-    decltype(&pw_context_new) context_new = nullptr;
-    decltype(&pw_context_destroy) context_destroy = nullptr;
-    decltype(&pw_context_connect) context_connect = nullptr;
-    decltype(&pw_context_connect_fd) context_connect_fd = nullptr;
-    decltype(&pw_core_disconnect) core_disconnect = nullptr;
-    decltype(&pw_properties_new) properties_new = nullptr;
-    decltype(&pw_properties_free) properties_free = nullptr;
-    decltype(&pw_stream_new) stream_new = nullptr;
-    decltype(&pw_stream_destroy) stream_destroy = nullptr;
-    decltype(&pw_stream_add_listener) stream_add_listener = nullptr;
-    decltype(&pw_stream_connect) stream_connect = nullptr;
-    decltype(&pw_stream_update_params) stream_update_params = nullptr;
-    decltype(&pw_stream_dequeue_buffer) stream_dequeue_buffer = nullptr;
-    decltype(&pw_stream_queue_buffer) stream_queue_buffer = nullptr;
+    PIPEWIRE_FUNCTIONS(LATE_FUNCTION)
 };
 
 // The library, loaded and initialised on the first call; none when it is

@@ -11,31 +11,29 @@ namespace
 
 // libsecret, loaded when a login is first looked up (zul/core/LateLibrary.h): linked,
 // it and GIO under it took a megabyte and a tenth of the start-up time.
+// Each entry point the program calls, as F(member, symbol); GObject's comes
+// with the library.
+#define SECRET_FUNCTIONS(F) \
+    F(ServiceGet, secret_service_get_sync) \
+    F(Search, secret_password_search_sync) \
+    F(Store, secret_password_store_sync) \
+    F(Clear, secret_password_clear_sync) \
+    F(Attributes, secret_retrievable_get_attributes) \
+    F(Retrieve, secret_retrievable_retrieve_secret_sync) \
+    F(Text, secret_value_get_text) \
+    F(Unref, secret_value_unref) \
+    F(ObjectUnref, g_object_unref)
+
 struct SecretLibrary
 {
-    decltype(&secret_service_get_sync) ServiceGet = nullptr;
-    decltype(&secret_password_search_sync) Search = nullptr;
-    decltype(&secret_password_store_sync) Store = nullptr;
-    decltype(&secret_password_clear_sync) Clear = nullptr;
-    decltype(&secret_retrievable_get_attributes) Attributes = nullptr;
-    decltype(&secret_retrievable_retrieve_secret_sync) Retrieve = nullptr;
-    decltype(&secret_value_get_text) Text = nullptr;
-    decltype(&secret_value_unref) Unref = nullptr;
-    decltype(&g_object_unref) ObjectUnref = nullptr;  // GObject comes with it
+    SECRET_FUNCTIONS(LATE_FUNCTION)
 };
 
 SecretLibrary *LoadSecret()
 {
     static SecretLibrary secret;
     void *h = OpenLateLibrary("libsecret-1.so.0");
-    bool bound = h && BindLate(h, "secret_service_get_sync", secret.ServiceGet) &&
-                 BindLate(h, "secret_password_search_sync", secret.Search) &&
-                 BindLate(h, "secret_password_store_sync", secret.Store) &&
-                 BindLate(h, "secret_password_clear_sync", secret.Clear) &&
-                 BindLate(h, "secret_retrievable_get_attributes", secret.Attributes) &&
-                 BindLate(h, "secret_retrievable_retrieve_secret_sync", secret.Retrieve) &&
-                 BindLate(h, "secret_value_get_text", secret.Text) && BindLate(h, "secret_value_unref", secret.Unref) &&
-                 BindLate(h, "g_object_unref", secret.ObjectUnref);
+    bool bound = h && LATE_BIND_ALL(SECRET_FUNCTIONS, h, secret);
     return bound ? &secret : nullptr;
 }
 

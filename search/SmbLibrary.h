@@ -3,28 +3,34 @@
 // two thirds of the start-up time and ten megabytes of memory.
 #pragma once
 
+#include "zul/core/LateLibrary.h"
+
 #include <libsmbclient.h>
+
+// Each entry point the program calls, as F(member, symbol).
+#define SMB_FUNCTIONS(F) \
+    F(NewContext, smbc_new_context) \
+    F(FreeContext, smbc_free_context) \
+    F(InitContext, smbc_init_context) \
+    F(SetDebug, smbc_setDebug) \
+    F(SetTimeout, smbc_setTimeout) \
+    F(SetUseKerberos, smbc_setOptionUseKerberos) \
+    F(SetFallbackAfterKerberos, smbc_setOptionFallbackAfterKerberos) \
+    F(SetUseCCache, smbc_setOptionUseCCache) \
+    F(SetNoAutoAnonymousLogin, smbc_setOptionNoAutoAnonymousLogin) \
+    F(SetUserData, smbc_setOptionUserData) \
+    F(GetUserData, smbc_getOptionUserData) \
+    F(SetAuthData, smbc_setFunctionAuthDataWithContext) \
+    F(Opendir, smbc_getFunctionOpendir) \
+    F(Readdir, smbc_getFunctionReaddir) \
+    F(ReaddirPlus2, smbc_getFunctionReaddirPlus2) \
+    F(Closedir, smbc_getFunctionClosedir) \
+    F(Stat, smbc_getFunctionStat)
 
 struct SmbLibrary
 {
     void *Handle = nullptr;  // for the library's less public entry points
-    decltype(&smbc_new_context) NewContext = nullptr;
-    decltype(&smbc_free_context) FreeContext = nullptr;
-    decltype(&smbc_init_context) InitContext = nullptr;
-    decltype(&smbc_setDebug) SetDebug = nullptr;
-    decltype(&smbc_setTimeout) SetTimeout = nullptr;
-    decltype(&smbc_setOptionUseKerberos) SetUseKerberos = nullptr;
-    decltype(&smbc_setOptionFallbackAfterKerberos) SetFallbackAfterKerberos = nullptr;
-    decltype(&smbc_setOptionUseCCache) SetUseCCache = nullptr;
-    decltype(&smbc_setOptionNoAutoAnonymousLogin) SetNoAutoAnonymousLogin = nullptr;
-    decltype(&smbc_setOptionUserData) SetUserData = nullptr;
-    decltype(&smbc_getOptionUserData) GetUserData = nullptr;
-    decltype(&smbc_setFunctionAuthDataWithContext) SetAuthData = nullptr;
-    decltype(&smbc_getFunctionOpendir) Opendir = nullptr;
-    decltype(&smbc_getFunctionReaddir) Readdir = nullptr;
-    decltype(&smbc_getFunctionReaddirPlus2) ReaddirPlus2 = nullptr;
-    decltype(&smbc_getFunctionClosedir) Closedir = nullptr;
-    decltype(&smbc_getFunctionStat) Stat = nullptr;
+    SMB_FUNCTIONS(LATE_FUNCTION)
 };
 
 // The library, loaded at the first call and kept until the program ends;

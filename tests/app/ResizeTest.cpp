@@ -10,6 +10,7 @@
 
 #include "zul/gui/GCombo.h"
 #include "zul/gui/GEdit.h"
+#include "zul/gui/GTabView.h"
 #include "zul/gui/ResourceIds.h"
 
 #include <QAbstractButton>
@@ -147,6 +148,7 @@ protected:
     {
         TarvelFixture::SetUp();
         window = Open();
+        window->Tabs->Value(PAGE_RESIZE);
         units = dynamic_cast<GCombo *>(window->FindControl(IDC_RESIZE_UNIT));
         ASSERT_NE(units, nullptr);
         answerer.Start();

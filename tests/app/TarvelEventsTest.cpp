@@ -166,6 +166,7 @@ private:
 TEST_F(TarvelEventsTest, SearchStatusFromAWorkerThreadIsShown)
 {
     Tarvel *window = Open();
+    window->Tabs->Value(PAGE_FILE_SEARCH);
     StatusSender sender(window, "12 files, 3 folders");
     ASSERT_TRUE(sender.Run(true));
     for (int i = 0; i < 500 && !sender.IsExited(); ++i) {

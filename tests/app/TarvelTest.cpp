@@ -1,7 +1,12 @@
 // The main window on the offscreen platform: start-up from the settings file,
 // the menu, the pages and what is written back when the window closes.
+#include "app/SettingsFile.h"
 #include "app/TarvelFixture.h"
 
+#include "core/TempDir.h"
+#include "magnifier/GZoom.h"
+#include "magnifier/WaylandScreen.h"
+#include "thumbs/GThumbView.h"
 #include "zul/gui/GCombo.h"
 #include "zul/gui/GList.h"
 #include "zul/gui/GMenu.h"
@@ -13,6 +18,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabBar>
+#include <QTest>
 
 #include <fstream>
 
@@ -99,9 +106,10 @@ TEST_F(TarvelTest, SixPagesWithTheirControlsAndStartingValues)
     ASSERT_NE(window->Magnifier->ColourLabel, nullptr);
     EXPECT_EQ(window->Magnifier->ColourLabel->GetId(), 100);
     EXPECT_EQ(window->Magnifier->Page->FindControl(100), window->Magnifier->ColourLabel);  // its text is the magnifier's
+    tabs->Value(PAGE_VIEW);
     EXPECT_NE(window->Inspector->Splitter, nullptr);
 
-    // Every control a handler looks up is there, on its page.
+    // Every control a handler looks up is there, on its page, once it was shown.
     struct PageControls
     {
         int page;
@@ -112,9 +120,11 @@ TEST_F(TarvelTest, SixPagesWithTheirControlsAndStartingValues)
         {3, {24, 25, 26, 28, 31, 32, 34, 35, 36, 37, 38}},
         {5, {15, 16, 18, 19, 20}},
     };
-    for (const PageControls &p : pages)
+    for (const PageControls &p : pages) {
+        tabs->Value(p.page);
         for (int id : p.ids)
             EXPECT_NE(tabs->TabAt(p.page)->FindControl(id), nullptr) << "page " << p.page << " control " << id;
+    }
 
     ASSERT_NE(window->Search->Results, nullptr);
     EXPECT_EQ(window->Search->Results, window->Search->Page->FindControl(8));
@@ -240,6 +250,56 @@ TEST_F(TarvelTest, SelectedPageIsSelectedAtTheNextStart)
     }
 }
 
+// Only the page shown at start is made; whichever it is, the settings of the
+// pages never shown come back unchanged in the file written at close.
+TEST_F(TarvelTest, PagesNeverShownKeepTheirSettingsThroughASave)
+{
+    for (int shown = PAGE_SCREEN; shown <= PAGE_RESIZE; ++shown) {
+        ObjProperties stored;
+        const Values numbers{{"x", 10},   {"y", 20},  {"cx", 500},       {"cy", 400},          {"Zoom", 12},
+                             {"Grid", 1}, {"Update", 0}, {"DefTab", shown}, {ThumbMemoryKey, 64}, {ThumbCacheKey, 0}};
+        for (const auto &[key, value] : numbers)
+            stored.Set(key, value);
+        stored.Set(SearchServersKey, "smb://nas\nsmb://backup:4445\n");
+        stored.Set("ThumbView_DefDir", "/home/j.doe/Pictures");
+        stored.Set("ScreenCastToken", "token-of-the-desktop");
+        stored.Set("KeyOfNoPage", "kept as it is");
+        ASSERT_TRUE(SaveSettings(SettingsPath(), stored));
+        const std::string before = TempDir::Contents(SettingsPath());
+
+        GTabView *tabs = Open()->Tabs;
+        for (int page = PAGE_SCREEN; page <= PAGE_RESIZE; ++page)
+            EXPECT_EQ(tabs->TabAt(page)->Children().empty(), page != shown) << "page " << page << ", " << shown << " shown";
+        Close();
+        EXPECT_EQ(TempDir::Contents(SettingsPath()), before) << "page " << shown << " shown";
+    }
+    WaylandScreen::RestoreToken().clear();  // the token must not reach the files of later tests
+}
+
+// A page first shown when the user clicks its tab is made then, with what the
+// window holds for it, and laid out over the page.
+TEST_F(TarvelTest, APageFirstShownByAClickWorksAtOnce)
+{
+    StoreSettings({{"DefTab", PAGE_REPLACE}, {"Zoom", 12}, {"Grid", 1}});
+    Tarvel *window = Open();
+    ASSERT_EQ(window->Magnifier->ZoomView, nullptr);
+    auto *bar = window->Tabs->Handle()->findChild<QTabBar *>();
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(PAGE_SCREEN).center());
+    ProcessEvents();
+    ASSERT_EQ(window->Tabs->Value(), PAGE_SCREEN);
+
+    GZoom *zoom = window->Magnifier->ZoomView;
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->Zoom, 12);
+    EXPECT_TRUE(zoom->Grid);
+    EXPECT_EQ(zoom->ColourLabel, window->Magnifier->ColourLabel);
+    GRegion page = window->Magnifier->Page->GetClient();
+    EXPECT_EQ(zoom->GetPos(), GRegion(0, GZoom::LabelRoom, page.x2, page.y2));
+    window->OnCommand(IDM_ZOOM + 1, 0, nullptr);
+    EXPECT_EQ(zoom->Zoom, 4);
+}
+
 TEST_F(TarvelTest, DamagedSettingsFileGivesTheDefaultsAndIsReplacedAtClose)
 {
     StoreSettings({{"x", 10}, {"y", 20}, {"cx", 300}, {"cy", 250}, {"Zoom", 2}, {"Grid", 1}});
@@ -269,6 +329,7 @@ TEST_F(TarvelTest, SizesThatWouldOverflowTheRectangleGiveTheDefaultRectangle)
 TEST_F(TarvelTest, SearchStatusMessageSetsTheStatusText)
 {
     Tarvel *window = Open();
+    window->Tabs->Value(PAGE_FILE_SEARCH);
     ASSERT_NE(window->Search->Status, nullptr);
     window->SendEvent(GMessage(M_SEARCH_STATUS, 0, "Searching /usr/share..."));
     EXPECT_EQ(window->Search->Status->Name(), "Searching /usr/share...");

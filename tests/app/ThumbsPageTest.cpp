@@ -56,9 +56,9 @@ TEST_F(ThumbsPageTest, ADroppedFolderFillsPageThumbs)
     WritePicture(folder_ / "photos/one.png", 64, 48);
     WritePicture(folder_ / "photos/two.png", 48, 64);
     Tarvel *window = Open();
-    ASSERT_NE(window->Thumbs->View, nullptr);
     window->OnFilesDropped({(folder_ / "photos").string()});
     EXPECT_EQ(window->Tabs->Value(), PAGE_THUMBS);
+    ASSERT_NE(window->Thumbs->View, nullptr) << "made as the page was first shown";
     ASSERT_TRUE(WaitUntil([window] { return window->Thumbs->View->Loader == nullptr; }));
     EXPECT_EQ(Shown(window->Thumbs->View), 2);
     EXPECT_EQ(window->Thumbs->View->GetVScroll()->GetId(), 14000);

@@ -178,6 +178,51 @@ TEST(GView, PageLaysOutItsViewsByPour)
     EXPECT_EQ(zoom->GetPos().x2, page->GetClient().x2);
 }
 
+// A page's fill runs once, when the page is first shown, whichever way it
+// comes to be shown; a page never shown is never filled.
+TEST(GView, PageIsFilledWhenFirstShown)
+{
+    TestApp();
+    GWindow w;
+    auto *tabs = new GTabView(10);
+    int fills[4] = {};
+    for (int i = 0; i < 3; ++i)
+        tabs->Append(("page " + std::to_string(i)).c_str(), -1, [&fills, i] { fills[i]++; });
+    tabs->Value(2);
+    tabs->Attach(&w);
+    EXPECT_EQ(fills[2], 0) << "not while the window is not shown";
+    w.Create();
+    PumpEvents(10);
+    EXPECT_EQ((std::vector<int>(fills, fills + 3)), (std::vector<int>{0, 0, 1}));
+
+    qobject_cast<QTabWidget *>(tabs->Handle())->setCurrentIndex(0);  // as a user click does
+    tabs->Value(2);
+    tabs->Value(0);
+    EXPECT_EQ((std::vector<int>(fills, fills + 3)), (std::vector<int>{1, 0, 1}));
+
+    // Added to a shown tab control: filled once it is the current page.
+    GTabPage *late = tabs->Append("late", -1, [&fills] { fills[3]++; });
+    PumpEvents(10);
+    EXPECT_EQ(fills[3], 0);
+    tabs->Value(3);
+    EXPECT_EQ(fills[3], 1);
+    EXPECT_EQ(fills[1], 0);
+    EXPECT_EQ(tabs->TabAt(3), late);
+
+    // Going, the tabs delete their pages from the last, each making the one
+    // before current: page 1 must not be filled on the way.
+    tabs->Value(3);
+    delete tabs;
+    EXPECT_EQ(fills[1], 0);
+
+    // The first page of a shown, empty tab control is shown, and filled, at once.
+    auto *empty = new GTabView(11);
+    empty->Attach(&w);
+    int first = 0;
+    empty->Append("first", -1, [&first] { first++; });
+    EXPECT_EQ(first, 1);
+}
+
 TEST(GView, NotificationsBubbleUpToTheWindow)
 {
     TestApp();

@@ -27,6 +27,7 @@ protected:
         handle_ = window_->Handle();
         ProcessEvents();
         ASSERT_NE(window_->Tabs, nullptr);
+        window_->Tabs->Value(PAGE_VIEW);  // its panes are made when first shown
         ASSERT_NE(window_->Inspector->TextView, nullptr);
         ASSERT_NE(window_->Inspector->Preview, nullptr);
     }

@@ -17,6 +17,7 @@
 #include "search/ServersDialog.h"
 #include "zul/gui/GList.h"
 #include "zul/gui/GListItem.h"
+#include "zul/gui/GTabView.h"
 #include "zul/gui/ResourceIds.h"
 
 namespace
@@ -34,6 +35,7 @@ TEST(ServersControl, AServerAddedThroughTheControlIsKeptAndSearched)
     ASSERT_TRUE(server.Start()) << server.Error();
     TempDir dir;
     auto *window = new Tarvel(dir / "tarvel.r");
+    window->Tabs->Value(PAGE_FILE_SEARCH);
     PumpEvents(0);
     bool edited = false;
     // The dialog is modal: it is filled in from the event loop it runs.

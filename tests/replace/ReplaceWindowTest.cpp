@@ -11,6 +11,7 @@
 #include "zul/core/GThread.h"
 #include "zul/gui/GApp.h"
 #include "zul/gui/GTabPage.h"
+#include "zul/gui/GTabView.h"
 #include "zul/gui/ResourceIds.h"
 
 #include <QAbstractButton>
@@ -49,6 +50,7 @@ protected:
     {
         TarvelFixture::SetUp();
         window = Open();
+        window->Tabs->Value(PAGE_REPLACE);  // its controls are made when first shown
         page = window->Replace->Page;
         ASSERT_NE(page, nullptr);
         page->SetCtrlName(IDC_REPLACE_FOLDER, files.Path().c_str());

@@ -25,6 +25,7 @@ protected:
     {
         TestApp();
         window_ = new Tarvel(dir_ / "tarvel.r");
+        window_->Tabs->Value(PAGE_FILE_SEARCH);  // its controls are made when first shown
         PumpEvents(0);
         ASSERT_NE(window_->Search->Results, nullptr);
         ASSERT_NE(window_->Search->Status, nullptr);

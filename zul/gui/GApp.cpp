@@ -17,11 +17,19 @@ GApp::GApp(int &argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     for (int i = 1; i < argc; ++i)
         args_.emplace_back(argv[i]);
-    QFont font = QApplication::font();
-    systemFont_ = std::make_unique<GFont>(font.family().toUtf8().constData(),
-                                          font.pointSize() > 0 ? font.pointSize() : 10);
-    systemFont_->Create();
     TheApp = this;
+}
+
+GFont *GApp::SystemFont()
+{
+    if (!systemFont_)
+    {
+        QFont font = QApplication::font();
+        systemFont_ = std::make_unique<GFont>(font.family().toUtf8().constData(),
+                                              font.pointSize() > 0 ? font.pointSize() : 10);
+        systemFont_->Create();
+    }
+    return systemFont_.get();
 }
 
 GApp::~GApp()

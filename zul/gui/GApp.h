@@ -37,8 +37,10 @@ public:
     // The default hands the files to the main window's OnFilesDropped.
     virtual void OnReceiveFiles(const std::vector<std::string> &files);
 
-    // The standard font (the desktop's general font), owned by the application.
-    GFont *SystemFont() const { return systemFont_.get(); }
+    // The standard font (the desktop's general font), owned by the application;
+    // loaded at the first call, on the user interface thread, since measuring
+    // a font costs milliseconds of a start that may not draw with it.
+    GFont *SystemFont();
     // The main window: the first window created that still exists.
     GWindow *AppWindow() const;
 

@@ -1,5 +1,6 @@
 #include "zul/gui/GTabView.h"
 
+#include <QEvent>
 #include <QTabWidget>
 
 #include "zul/gui/GTabPage.h"
@@ -16,6 +17,35 @@ QTabWidget *Tabs(QWidget *widget)
 {
     return qobject_cast<QTabWidget *>(widget);
 }
+
+// Runs a fill on the first show event of the widget it watches, before the
+// widget sees it, then stops watching; nothing once filling is cleared.
+class FillOnFirstShow : public QObject
+{
+public:
+    FillOnFirstShow(QWidget *page, std::function<void()> fill, std::shared_ptr<std::atomic<bool>> filling)
+        : QObject(page), fill_(std::move(fill)), filling_(std::move(filling))
+    {
+        page->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && *filling_)
+        {
+            watched->removeEventFilter(this);
+            std::function<void()> fill = std::move(fill_);
+            deleteLater();
+            fill();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> fill_;
+    std::shared_ptr<std::atomic<bool>> filling_;
+};
 }  // namespace
 
 GTabView::GTabView(int id) : GView(NewTabWidget())
@@ -31,10 +61,15 @@ GTabView::GTabView(int id) : GView(NewTabWidget())
     }
 }
 
-GTabPage *GTabView::Append(const char *name, int where)
+GTabView::~GTabView()
+{
+    *filling_ = false;
+}
+
+GTabPage *GTabView::Append(const char *name, int where, std::function<void()> fill)
 {
     return GUiThread::Get(
-        [this, title = std::string(name ? name : ""), where]() -> GTabPage * {
+        [this, title = std::string(name ? name : ""), where, fill = std::move(fill)]() mutable -> GTabPage * {
             QTabWidget *tabs = Tabs(Handle());
             if (!tabs)
                 return nullptr;
@@ -44,6 +79,11 @@ GTabPage *GTabView::Append(const char *name, int where)
             Adopt(page);
             tabs->insertTab(where < 0 ? tabs->count() : where, page->Handle(), QString::fromStdString(title));
             quiet_ = false;
+            // Only once it is among the tabs is the page shown as the current one.
+            if (fill && page->Handle()->isVisible())
+                fill();
+            else if (fill)
+                new FillOnFirstShow(page->Handle(), std::move(fill), filling_);
             return page;
         },
         static_cast<GTabPage *>(nullptr));
