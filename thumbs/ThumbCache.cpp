@@ -20,6 +20,7 @@
 #include "zul/core/FileAccess.h"
 #include "zul/core/FileDevice.h"
 #include "zul/core/GSurface.h"
+#include "zul/core/ZulPaths.h"
 #include "zul/core/ZulString.h"
 
 namespace {
@@ -41,6 +42,8 @@ constexpr std::array<const char *, 4> Sizes = {"normal", "large", "x-large", "xx
 // Mount points below which desktops mount removable media.
 constexpr std::array<const char *, 3> RemovableRoots = {"/media/", "/run/media/", "/mnt/"};
 
+// A file as the desktop's libraries name it in the cache: the absolute path
+// with "." and ".." taken out by its letters alone.
 std::string Clean(const std::string &path)
 {
     std::error_code error;
@@ -177,7 +180,7 @@ std::string ThumbCache::DefaultRoot()
 
 std::string ThumbCache::UriOf(const std::string &path)
 {
-    return "file://" + PercentEncode(Clean(path), "!$&'()*+,/:=@");
+    return FileUrl(Clean(path));
 }
 
 std::string ThumbCache::NameOf(const std::string &uri)
