@@ -1,6 +1,6 @@
 // The first screen's pictures, made while the rest of the folder is checked:
-// they come into the view with the cells, are the pictures a decode in the
-// view's own time makes, and a stop while they are made leaves nothing behind.
+// they come into the view with the cells, are the pictures a decode of each
+// file makes, and a stop while they are made leaves nothing behind.
 #include "thumbs/GThumbLoader.h"
 
 #include <gtest/gtest.h>
@@ -27,20 +27,13 @@ struct CellLook
     bool operator==(const CellLook &) const = default;
 };
 
-// The looks of the first count cells of view.
-std::vector<CellLook> Looks(GThumbView &view, std::size_t count)
+CellLook LookOf(const GThumb &thumb)
 {
-    std::lock_guard lock(view.Share()->Lock);
-    std::vector<CellLook> looks;
-    for (std::size_t i = 0; i < count && i < view.Thumbs.size(); ++i) {
-        const GThumb &thumb = *view.Thumbs[i];
-        CellLook look{thumb.State, thumb.ImageX, thumb.ImageY, thumb.ImageBits, thumb.FileBytes, {}};
-        for (int y = thumb.Source.y1; thumb.Strip && y <= thumb.Source.y2; ++y)
-            for (int x = thumb.Source.x1; x <= thumb.Source.x2; ++x)
-                look.Pixels.push_back(thumb.Strip->Get24(x, y));
-        looks.push_back(std::move(look));
-    }
-    return looks;
+    CellLook look{thumb.State, thumb.ImageX, thumb.ImageY, thumb.ImageBits, thumb.FileBytes, {}};
+    for (int y = thumb.Source.y1; thumb.Strip && y <= thumb.Source.y2; ++y)
+        for (int x = thumb.Source.x1; x <= thumb.Source.x2; ++x)
+            look.Pixels.push_back(thumb.Strip->Get24(x, y));
+    return look;
 }
 
 class FirstScreen : public ThumbFolder
@@ -55,7 +48,7 @@ protected:
     GMemDC surface_;
 };
 
-TEST_F(FirstScreen, ComesWithTheCellsAndIsWhatTheViewsOwnDecodeMakes)
+TEST_F(FirstScreen, ComesWithTheCellsAndIsWhatADecodeOfEachFileMakes)
 {
     // More files than a batch of the check before the screen is full, some
     // named like images and not listed, some listed and unreadable.
@@ -87,18 +80,21 @@ TEST_F(FirstScreen, ComesWithTheCellsAndIsWhatTheViewsOwnDecodeMakes)
     EXPECT_TRUE(allMade) << "the cells came without the first screen's pictures";
     ASSERT_TRUE(WaitUntil([this] { return view_.Loader == nullptr; }));
 
-    // A view without a size has no first screen: every picture is made as
-    // the view asks for it, and without the cache the early loader wrote.
-    GThumbView plain(nullptr);
-    plain.CacheRoot.clear();
-    ASSERT_EQ(plain.FirstScreenCells(), 0u);
-    plain.OpenFolder((dir_ / "pics").c_str());
-    ASSERT_TRUE(WaitUntil([&plain] { return plain.Loader == nullptr; }));
-    const std::vector<CellLook> early = Looks(view_, screen), late = Looks(plain, screen);
-    ASSERT_EQ(early.size(), screen);
-    EXPECT_EQ(early[5].State, ThumbState::UNREADABLE) << "006.png";
-    for (std::size_t i = 0; i < screen; ++i)
-        EXPECT_TRUE(early[i] == late[i]) << "cell " << i;
+    // Each as the file's own thumbnail, decoded apart from any view or
+    // cache; a row beyond the first screen, made as the view asked for it, too.
+    std::vector<std::string> files;
+    std::vector<CellLook> looks;
+    {
+        std::lock_guard lock(view_.Share()->Lock);
+        ASSERT_GE(view_.Thumbs.size(), screen + 8);
+        for (std::size_t i = 0; i < screen + 8; ++i) {
+            files.push_back(view_.Thumbs[i]->File);
+            looks.push_back(LookOf(*view_.Thumbs[i]));
+        }
+    }
+    EXPECT_EQ(looks[5].State, ThumbState::UNREADABLE) << files[5];
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_TRUE(looks[i] == LookOf(GThumb(nullptr, files[i]))) << files[i];
     EXPECT_TRUE(std::filesystem::exists(EntryOf(dir_ / "pics/000.png"))) << "early pictures are stored as others";
 }
 
