@@ -38,9 +38,9 @@ public:
     // The full paths of the files whose first bytes a filter takes, in order;
     // after WaitChecked.
     std::vector<std::string> Images() const;
-    // The full paths of the first count images (all, when there are fewer),
-    // once every file before the last of them is checked; none before that.
-    // Any thread, while others check on.
+    // The full paths of the first count images once the files up to the
+    // last of them are checked, or all images once every file is checked and
+    // there are fewer; none before that. Any thread, while others check on.
     std::optional<std::vector<std::string>> Leading(std::size_t count) const;
 
 private:
