@@ -89,7 +89,7 @@ struct GdcPng::Writer
     std::unique_ptr<std::uint8_t[]> in = NewBytes(DEFLATE_BLOCK);
     std::unique_ptr<std::uint8_t[]> out = NewBytes(DEFLATE_BLOCK);
 
-    Writer() { initStatus = deflateInit(&stream, Z_DEFAULT_COMPRESSION); }
+    explicit Writer(int level) { initStatus = deflateInit(&stream, level); }
     ~Writer() { deflateEnd(&stream); }
 };
 
@@ -375,7 +375,7 @@ void GdcPng::ProcessRows(const std::uint8_t *data, std::size_t size)
 
 bool GdcPng::WriteSurface(GSurface *surface)
 {
-    Writer writer;
+    Writer writer(CompressionLevel);
     if (!surface || !Open() || !ChooseHeader(surface))
         return false;
     // Cut the file first: writing over a longer file must not leave its tail.

@@ -30,6 +30,8 @@ public:
     // A read collects them, wherever they stand; a write puts them before the
     // image data. Keywords are 1 to 79 bytes.
     std::vector<std::pair<std::string, std::string>> Text;
+    // The zlib level (0 to 9) a write compresses at; -1: zlib's default (6).
+    int CompressionLevel = -1;
 
     int GetCapabilities() override { return FILTER_CAP_READ | FILTER_CAP_WRITE; }
     // True when the whole image was decoded and IEND reached; rows decoded

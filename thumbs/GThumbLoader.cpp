@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -28,7 +29,8 @@ GThumbLoader *GThumbLoader::Start(GThumbView *view, std::string folder, bool lis
 }
 
 GThumbLoader::GThumbLoader(GThumbView *view, std::string folder, bool list)
-    : View(view), Folder(std::move(folder)), list_(list), cacheRoot_(view->CacheRoot), share_(view->Share()),
+    : View(view), Folder(std::move(folder)), list_(list), cacheRoot_(view->CacheRoot),
+      firstScreen_(view->FirstScreenCells()), share_(view->Share()),
       generation_(share_->Generation.load())
 {
     ++alive_;
@@ -94,7 +96,7 @@ int GThumbLoader::Main()
         }
     }
     if (listing)
-        AddCells(*listing, listed);
+        AddCells(*listing, cache.get(), listed);
     RunInBackground();
     Make(cache.get());
     // A stopped helper ends after the file it is reading, here, not in the view.
@@ -106,16 +108,34 @@ int GThumbLoader::Main()
     return 0;
 }
 
-void GThumbLoader::AddCells(ThumbListing &listing, std::atomic<bool> &listed)
+void GThumbLoader::AddCells(ThumbListing &listing, const ThumbCache *cache, std::atomic<bool> &listed)
 {
+    std::vector<ThumbPicture> first = MakeFirstScreen(listing, cache);
     listing.Check([this] { return Stale(); });
     listing.WaitChecked();
     const std::vector<std::string> files = listing.Images();
     {
         std::lock_guard lock(share_->Lock);
         if (!Stale())
-            View->AddCells(files);
+            View->AddCells(files, std::move(first));
     }
     listed = true;
     listed.notify_all();
+}
+
+std::vector<ThumbPicture> GThumbLoader::MakeFirstScreen(ThumbListing &listing, const ThumbCache *cache)
+{
+    std::optional<std::vector<std::string>> files;
+    while (!(files = listing.Leading(firstScreen_))) {
+        // The leading files are in other threads' batches: they end soon.
+        if (!listing.CheckBatch([this] { return Stale(); }))
+            listing.WaitChecked();
+    }
+    std::vector<ThumbPicture> pictures;
+    for (const std::string &file : *files) {
+        if (Stale())
+            break;
+        pictures.push_back(MakeThumbPicture(file, cache));
+    }
+    return pictures;
 }

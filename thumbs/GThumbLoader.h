@@ -1,7 +1,9 @@
 // The worker that fills a thumbnail view. Opening a folder, it lists the
 // folder's files, sorts them by name ignoring case and gives every file that
 // an image filter takes by its first bytes a cell of the view at once (see
-// ThumbListing; its helper threads share the checking of first bytes). Then
+// ThumbListing; its helper threads share the checking of first bytes). The
+// cells of the first screen come with their pictures: the loader makes them
+// as soon as the leading files are checked, while its helpers check on. Then
 // it makes the pictures the view asks for (the cells in view first, see
 // ThumbSchedule), from the shared thumbnail cache or by decoding, and hands
 // each to the view as soon as it is made. On a machine with more cores,
@@ -15,8 +17,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "zul/core/GThread.h"
 
@@ -24,6 +28,7 @@ class GThumbView;
 class ThumbCache;
 class ThumbListing;
 struct GThumbShare;
+struct ThumbPicture;
 
 class GThumbLoader : public GThread
 {
@@ -46,8 +51,12 @@ private:
     GThumbLoader(GThumbView *view, std::string folder, bool list);
     bool Stale() const;
     // Checks first bytes beside the helpers, gives the view a cell for each
-    // image once all are checked, and then lets the helpers on (listed).
-    void AddCells(ThumbListing &listing, std::atomic<bool> &listed);
+    // image once all are checked, those of the first screen with their
+    // pictures, and then lets the helpers on (listed).
+    void AddCells(ThumbListing &listing, const ThumbCache *cache, std::atomic<bool> &listed);
+    // The pictures of the first screen's images, made as soon as the files
+    // up to them are checked; fewer when the loader goes stale.
+    std::vector<ThumbPicture> MakeFirstScreen(ThumbListing &listing, const ThumbCache *cache);
     // Makes the pictures the view asks for until it asks for none or the
     // loader is stale.
     void Make(const ThumbCache *cache);
@@ -56,6 +65,7 @@ private:
     std::string Folder;
     bool list_;
     std::string cacheRoot_;  // copied from the view: empty when not used
+    std::size_t firstScreen_;  // the cells the view shows at its size, copied
     std::shared_ptr<GThumbShare> share_;
     int generation_;
     static inline std::atomic<int> alive_{0};

@@ -78,6 +78,15 @@ GThumbView::~GThumbView()
     Clear();
 }
 
+std::size_t GThumbView::FirstScreenCells()
+{
+    if (X() <= 0 || Y() <= 0)
+        return 0;
+    const ThumbGrid grid(X());
+    const int rows = (Y() - 1) / ThumbCellHeight + 1;  // the last one maybe in part
+    return grid.FirstIn(rows + 1);
+}
+
 void GThumbView::OpenFolder(const char *folder)
 {
     Clear();  // from here no loader touches the view: the budget may change
@@ -142,11 +151,14 @@ void GThumbView::Append(std::unique_ptr<GThumb> thumb)
     Invalidate(nullptr, false);
 }
 
-void GThumbView::AddCells(const std::vector<std::string> &files)
+void GThumbView::AddCells(const std::vector<std::string> &files, std::vector<ThumbPicture> first)
 {
-    Thumbs.reserve(Thumbs.size() + files.size());
+    const std::size_t from = Thumbs.size();
+    Thumbs.reserve(from + files.size());
     for (const std::string &file : files)
         Thumbs.push_back(std::make_unique<GThumb>(this, file, ThumbLater{}));
+    for (std::size_t i = 0; i < first.size() && from + i < Thumbs.size(); ++i)
+        Made(Thumbs[from + i].get(), std::move(first[i]));
     Invalidate(nullptr, false);
 }
 

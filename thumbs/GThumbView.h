@@ -81,6 +81,9 @@ public:
     std::int64_t MemoryBudget = std::int64_t(ThumbMemoryDefaultMB) << 20;
     std::string CacheRoot;  // the shared cache's folder; empty: not used
 
+    // The cells a screen of the view's present size shows from the top, and
+    // the row below them; none while the view has no size. The UI thread's.
+    std::size_t FirstScreenCells();
     // Clears the view and, for a folder, starts loading it.
     void OpenFolder(const char *folder);
     // Stops the loader (asks, never waits) and drops every thumbnail and strip.
@@ -93,8 +96,9 @@ public:
     bool AddToStrip(GSurface *image, GSurface *&strip, GRegion *source);
     // Moves the thumbnail's picture into a strip, appends it and repaints.
     void Append(std::unique_ptr<GThumb> thumb);
-    // Appends a cell without picture for each file, in order, and repaints.
-    void AddCells(const std::vector<std::string> &files);
+    // Appends a cell for each file, in order, the first of them with the
+    // pictures made for them, the rest without, and repaints.
+    void AddCells(const std::vector<std::string> &files, std::vector<ThumbPicture> first);
     // The next cell whose picture is wanted, now marked as being made; none
     // when nothing is wanted.
     GThumb *NextToMake();

@@ -20,6 +20,7 @@
 #include "zul/core/FileAccess.h"
 #include "zul/core/FileDevice.h"
 #include "zul/core/GSurface.h"
+#include "zul/core/ZulPaths.h"
 #include "zul/core/ZulString.h"
 
 namespace {
@@ -31,11 +32,18 @@ constexpr const char *Software = "Tarvel " TARVEL_VERSION;
 // The standard leaves room for a program's own keys under an "X-" name.
 constexpr const char *DepthKey = "X-Tarvel::Image::Depth";
 constexpr const char *FailFolder = "fail/tarvel-" TARVEL_VERSION;
+// Entries are written while the user waits for the screen. For photographs
+// zlib's level 2 is as quick as its quickest and as small as its default
+// (6) within 1%; flat pictures come out up to half as large again in a third
+// of the time or less, and are small either way.
+constexpr int EntryCompression = 2;
 // The sizes at least as large as a cell, smallest first.
 constexpr std::array<const char *, 4> Sizes = {"normal", "large", "x-large", "xx-large"};
 // Mount points below which desktops mount removable media.
 constexpr std::array<const char *, 3> RemovableRoots = {"/media/", "/run/media/", "/mnt/"};
 
+// A file as the desktop's libraries name it in the cache: the absolute path
+// with "." and ".." taken out by its letters alone.
 std::string Clean(const std::string &path)
 {
     std::error_code error;
@@ -137,6 +145,7 @@ bool WriteEntry(const std::string &root, const std::string &folder, const std::s
     // reads as damaged, which is as good as missing.
     GdcPng png;
     png.Text = std::move(text);
+    png.CompressionLevel = EntryCompression;
     const bool written = png.OpenDescriptor(fd.Get(), O_WRITE) && png.WriteSurface(&picture) && png.Close();
     if (written && ::renameat(target.Get(), temporary.c_str(), target.Get(), name.c_str()) == 0)
         return true;
@@ -171,7 +180,7 @@ std::string ThumbCache::DefaultRoot()
 
 std::string ThumbCache::UriOf(const std::string &path)
 {
-    return "file://" + PercentEncode(Clean(path), "!$&'()*+,/:=@");
+    return FileUrl(Clean(path));
 }
 
 std::string ThumbCache::NameOf(const std::string &uri)

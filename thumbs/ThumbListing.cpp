@@ -47,6 +47,7 @@ ThumbListing::ThumbListing(const std::string &folder)
     dir->EndListing();
     std::sort(names_.begin(), names_.end(), NameBefore);
     images_.assign(names_.size(), 0);
+    batchDone_ = std::vector<std::atomic<bool>>((names_.size() + Batch - 1) / Batch);
 }
 
 int ThumbListing::OpenToPeek(const std::string &name)
@@ -77,15 +78,24 @@ bool ThumbListing::TakesFirstBytes(const std::string &name)
 
 void ThumbListing::Check(const std::function<bool()> &stop)
 {
-    const std::size_t count = names_.size();
-    for (std::size_t first = taken_.fetch_add(Batch); first < count; first = taken_.fetch_add(Batch)) {
-        const std::size_t end = std::min(first + Batch, count);
-        for (std::size_t i = first; i < end && !stop(); ++i)
-            images_[i] = TakesFirstBytes(names_[i]) ? 1 : 0;
-        // Release: the waiter reads the marks made above.
-        if (done_.fetch_add(end - first, std::memory_order_acq_rel) + (end - first) == count)
-            done_.notify_all();
+    while (CheckBatch(stop)) {
     }
+}
+
+bool ThumbListing::CheckBatch(const std::function<bool()> &stop)
+{
+    const std::size_t count = names_.size();
+    const std::size_t first = taken_.fetch_add(Batch);
+    if (first >= count)
+        return false;
+    const std::size_t end = std::min(first + Batch, count);
+    for (std::size_t i = first; i < end && !stop(); ++i)
+        images_[i] = TakesFirstBytes(names_[i]) ? 1 : 0;
+    // Release: the readers of the leading images and the waiter read the marks made above.
+    batchDone_[first / Batch].store(true, std::memory_order_release);
+    if (done_.fetch_add(end - first, std::memory_order_acq_rel) + (end - first) == count)
+        done_.notify_all();
+    return true;
 }
 
 void ThumbListing::WaitChecked() const
@@ -97,8 +107,15 @@ void ThumbListing::WaitChecked() const
 
 std::vector<std::string> ThumbListing::Images() const
 {
+    return Leading(names_.size()).value_or(std::vector<std::string>());
+}
+
+std::optional<std::vector<std::string>> ThumbListing::Leading(std::size_t count) const
+{
     std::vector<std::string> paths;
-    for (std::size_t i = 0; i < names_.size(); ++i) {
+    for (std::size_t i = 0; i < names_.size() && paths.size() < count; ++i) {
+        if (i % Batch == 0 && !batchDone_[i / Batch].load(std::memory_order_acquire))
+            return std::nullopt;
         if (images_[i])
             paths.push_back(base_ + names_[i]);
     }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,18 @@ public:
     // a time, until none is left. Batches taken once stop() says so are
     // passed over (their files count as no images). Any number of threads.
     void Check(const std::function<bool()> &stop);
+    // Checks the next batch no thread has taken; false when none was left.
+    bool CheckBatch(const std::function<bool()> &stop);
     // Waits until every batch is checked or passed over, whichever threads
     // took them.
     void WaitChecked() const;
     // The full paths of the files whose first bytes a filter takes, in order;
     // after WaitChecked.
     std::vector<std::string> Images() const;
+    // The full paths of the first count images once the files up to the
+    // last of them are checked, or all images once every file is checked and
+    // there are fewer; none before that. Any thread, while others check on.
+    std::optional<std::vector<std::string>> Leading(std::size_t count) const;
 
 private:
     static constexpr std::size_t Batch = 64;
@@ -47,6 +54,7 @@ private:
     UniqueFd folder_;
     std::vector<std::string> names_;
     std::vector<std::uint8_t> images_;  // per name: 1 when a filter takes it
+    std::vector<std::atomic<bool>> batchDone_;  // per batch: its marks are made
     std::atomic<std::size_t> taken_{0};
     std::atomic<std::size_t> done_{0};
     std::atomic<bool> keepAccessTime_{true};  // false once the system refused

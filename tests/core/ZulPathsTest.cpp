@@ -70,6 +70,7 @@ TEST(FileUrl, EncodesEveryByteThatIsNotPlain)
         {"/tmp/a.gif", "file:///tmp/a.gif"},
         {"/tmp/100% sure/\xff\xfe.txt", "file:///tmp/100%25%20sure/%FF%FE.txt"},
         {"/home/u/caf\xc3\xa9#1?.png", "file:///home/u/caf%C3%A9%231%3F.png"},
+        {"/p/!$&'()*+,:=@;[]\"<>\\^`{|}.png", "file:///p/!$&'()*+,:=@%3B%5B%5D%22%3C%3E%5C%5E%60%7B%7C%7D.png"},
         {"/", "file:///"},
         {"b c", "file://" + here + "/b%20c"},  // relative: from the current folder
     };

@@ -69,6 +69,38 @@ TEST_F(Listing, ThreadsSharingTheCheckKeepTheOrder)
         thread.join();
 }
 
+TEST_F(Listing, TheLeadingImagesAreKnownOnceTheFilesBeforeThemAreChecked)
+{
+    ASSERT_TRUE(WriteImage(dir_ / "one.png", 4, 4));
+    fs::create_directories(dir_ / "pics");
+    std::vector<std::string> images;
+    char name[32];
+    for (int i = 0; i < 200; ++i) {
+        std::snprintf(name, sizeof name, "pics/%03d.png", i);
+        if (i % 5 == 2) {
+            dir_.Write(name, "named like an image");
+            continue;
+        }
+        fs::copy_file(dir_ / "one.png", dir_ / name);
+        images.push_back(dir_ / name);
+    }
+    const auto first = [&images](std::size_t count) {
+        return std::vector<std::string>(images.begin(), images.begin() + std::ptrdiff_t(count));
+    };
+    ThumbListing listing(dir_ / "pics");
+    EXPECT_FALSE(listing.Leading(1).has_value());
+    EXPECT_EQ(listing.Leading(0), std::vector<std::string>());
+    ASSERT_TRUE(listing.CheckBatch([] { return false; }));
+    // The first batch holds 51 images.
+    EXPECT_EQ(listing.Leading(10), first(10));
+    EXPECT_EQ(listing.Leading(51), first(51));
+    EXPECT_FALSE(listing.Leading(52).has_value());
+    EXPECT_EQ(Check(listing).size(), images.size());
+    EXPECT_EQ(listing.Leading(100), first(100));
+    EXPECT_EQ(listing.Leading(1000), images) << "all, when there are fewer";
+    EXPECT_FALSE(listing.CheckBatch([] { return false; })) << "none left";
+}
+
 TEST_F(Listing, AStopPassesOverTheRestWithoutWaitingForIt)
 {
     ASSERT_TRUE(WriteImage(dir_ / "one.png", 4, 4));

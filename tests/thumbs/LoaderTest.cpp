@@ -146,17 +146,22 @@ TEST_F(Loader, ANewFolderWhileABigImageIsReadClearsAtOnceAndKeepsOldThumbnailsOu
 {
     // 30 megapixels of PNG take a while to decode: the old loader is in the
     // middle of it when the new folder comes, and the new one is busy with
-    // its own first image when the view is looked at.
+    // its own first image when the view is looked at. The view shows two
+    // cells, whose pictures come with the cells: the big one is not among them.
     ASSERT_TRUE(WriteImage(dir_ / "old/a.png", 10, 10));
+    ASSERT_TRUE(WriteImage(dir_ / "old/b.png", 10, 10));
     ASSERT_TRUE(WriteImage(dir_ / "old/big.png", 6400, 4800));
     ASSERT_TRUE(WriteImage(dir_ / "old/c.png", 10, 10));
     ASSERT_TRUE(WriteImage(dir_ / "new/m.png", 2000, 1500));
     ASSERT_TRUE(WriteImage(dir_ / "new/x.png", 10, 10));
+    GMemDC surface;
+    ASSERT_TRUE(SizeView(view_, surface, ThumbCellWidth, ThumbCellHeight));
+    ASSERT_EQ(view_.FirstScreenCells(), 2u);
     view_.OpenFolder((dir_ / "old").c_str());
-    // Every cell is listed at once; the small picture comes before the big one.
+    // Every cell is listed at once; the small pictures come before the big one.
     ASSERT_TRUE(WaitUntil([this] {
         std::lock_guard lock(view_.Share()->Lock);
-        return view_.Thumbs.size() == 3 && view_.Thumbs[0]->State == ThumbState::MADE;
+        return view_.Thumbs.size() == 4 && view_.Thumbs[0]->State == ThumbState::MADE;
     }));
 
     view_.OpenFolder((dir_ / "new").c_str());
@@ -182,9 +187,13 @@ TEST_F(Loader, AViewTakingItsLockWhileAScreenExistsStillGetsEveryThumbnail)
 TEST_F(Loader, DestroyingTheViewMidLoadLeavesTheLoaderToEndAlone)
 {
     ASSERT_TRUE(WriteImage(dir_ / "old/a.png", 10, 10));
+    ASSERT_TRUE(WriteImage(dir_ / "old/b.png", 10, 10));
     ASSERT_TRUE(WriteImage(dir_ / "old/big.png", 6400, 4800));
     {
+        // Two cells in view: the big picture is made after the cells come.
         GThumbView view(nullptr);
+        GMemDC surface;
+        ASSERT_TRUE(SizeView(view, surface, ThumbCellWidth, ThumbCellHeight));
         view.OpenFolder((dir_ / "old").c_str());
         ASSERT_TRUE(WaitUntil([&view] {
             std::lock_guard lock(view.Share()->Lock);

@@ -70,5 +70,5 @@ std::string FileUrl(const std::string &path)
 {
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return "file://" + PercentEncode(error ? path : absolute.native(), "/");
+    return "file://" + PercentEncode(error ? path : absolute.native(), "!$&'()*+,/:=@");
 }

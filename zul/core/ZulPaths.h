@@ -17,6 +17,10 @@ std::int64_t FileSize(const std::string &path);
 std::string FormatSize(std::int64_t size);
 
 // The file:// address of a local path, a relative one taken from the current
-// folder. Its bytes are percent-encoded, '/' kept, so that a name that is not
-// valid UTF-8 reaches the desktop as it is.
+// folder, written as the desktop's libraries write it: every byte but letters,
+// digits and -._~!$&'()*+,/:=@ percent-encoded, so that a name that is not
+// valid UTF-8 reaches the desktop as it is and the desktop's shared
+// thumbnail cache (which names entries by the address) finds the same file.
+// The path is not otherwise changed: ".." after a link stays for the system
+// to resolve.
 std::string FileUrl(const std::string &path);
