@@ -8,8 +8,16 @@
 #include "zul/gui/GUiThread.h"
 #include "zul/gui/GWindow.h"
 
+#include <malloc.h>
+
 GApp::GApp(int &argc, char **argv)
 {
+    // Pictures of a quarter megabyte and more (thumbnail strips, decoded
+    // images) are mapped on their own and go back to the system when freed.
+    // Left to itself, glibc raises this limit after the first such free, and
+    // later pictures stay resident in its heaps, scattered over the threads'
+    // arenas, long after a view has dropped them.
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     if (!QApplication::instance())
         app_ = std::make_unique<QApplication>(argc, argv);
     // Windows are deleted when they close, and the loop ends after the last
