@@ -94,11 +94,18 @@ TEST_F(ThumbsPageTest, BrowseStartsAtTheStoredFolderAndRemembersTheChoice)
 
 TEST_F(ThumbsPageTest, ClosingTheWindowMidDecodeLeavesTheLoaderToEndAlone)
 {
-    WritePicture(folder_ / "photos/a.png", 10, 10);
-    WritePicture(folder_ / "photos/big.png", 6400, 4800);
     Tarvel *window = Open();
+    window->Tabs->Value(PAGE_THUMBS);
+    QCoreApplication::processEvents();
+    // The first screen's pictures come with the cells: small ones fill it,
+    // and the big one, named after them, is made once the cells are in.
+    const int firstScreen = int(window->Thumbs->View->FirstScreenCells());
+    ASSERT_GT(firstScreen, 0);
+    for (int i = 0; i < firstScreen; ++i)
+        WritePicture(folder_ / "photos" / ("a" + std::to_string(100 + i) + ".png"), 10, 10);
+    WritePicture(folder_ / "photos/big.png", 6400, 4800);
     window->OnFilesDropped({(folder_ / "photos").string()});
-    ASSERT_TRUE(WaitUntil([this, window] { return Made(window->Thumbs->View) == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return Made(window->Thumbs->View) == firstScreen; }));
     Close();
     EXPECT_EQ(GThumbLoader::Alive(), 1) << "the window closed without waiting for the decode";
 }
