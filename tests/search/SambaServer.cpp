@@ -1,5 +1,7 @@
 #include "search/SambaServer.h"
 
+#include "core/RunQuietly.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -168,7 +170,14 @@ bool SambaServer::Start()
     for (int i = 0; i < 600; ++i)
     {
         if (Accepts(port_))
+        {
+            // Listing shares starts smbd's RPC helpers on demand, a dozen
+            // processes, which on a busy machine takes longer than a search's
+            // limit: they are started here, once, outside any test's timing.
+            RunQuietly({"timeout", "60", "smbclient", "-N", "-s", config, "-p", std::to_string(port_), "-L",
+                        "//127.0.0.1"});
             return true;
+        }
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_)
         {
