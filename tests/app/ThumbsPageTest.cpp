@@ -98,14 +98,21 @@ TEST_F(ThumbsPageTest, ClosingTheWindowMidDecodeLeavesTheLoaderToEndAlone)
     window->Tabs->Value(PAGE_THUMBS);
     QCoreApplication::processEvents();
     // The first screen's pictures come with the cells: small ones fill it,
-    // and the big one, named after them, is made once the cells are in.
+    // and the big one, named after them, is made once the cells are in: the
+    // window closes while a thread makes it.
     const int firstScreen = int(window->Thumbs->View->FirstScreenCells());
     ASSERT_GT(firstScreen, 0);
     for (int i = 0; i < firstScreen; ++i)
         WritePicture(folder_ / "photos" / ("a" + std::to_string(100 + i) + ".png"), 10, 10);
     WritePicture(folder_ / "photos/big.png", 6400, 4800);
     window->OnFilesDropped({(folder_ / "photos").string()});
-    ASSERT_TRUE(WaitUntil([&] { return Made(window->Thumbs->View) == firstScreen; }));
+    GThumbView *view = window->Thumbs->View;
+    ASSERT_TRUE(WaitUntil([&] {
+        if (Made(view) != firstScreen)
+            return false;
+        std::lock_guard lock(view->Share()->Lock);
+        return view->Thumbs.back()->State == ThumbState::MAKING;
+    }));
     Close();
     EXPECT_EQ(GThumbLoader::Alive(), 1) << "the window closed without waiting for the decode";
 }

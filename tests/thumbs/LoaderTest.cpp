@@ -158,10 +158,12 @@ TEST_F(Loader, ANewFolderWhileABigImageIsReadClearsAtOnceAndKeepsOldThumbnailsOu
     ASSERT_TRUE(SizeView(view_, surface, ThumbCellWidth, ThumbCellHeight));
     ASSERT_EQ(view_.FirstScreenCells(), 2u);
     view_.OpenFolder((dir_ / "old").c_str());
-    // Every cell is listed at once; the small pictures come before the big one.
+    // Every cell is listed at once, the small pictures made; the new folder
+    // comes once a thread has taken the big one.
     ASSERT_TRUE(WaitUntil([this] {
         std::lock_guard lock(view_.Share()->Lock);
-        return view_.Thumbs.size() == 4 && view_.Thumbs[0]->State == ThumbState::MADE;
+        return view_.Thumbs.size() == 4 && view_.Thumbs[0]->State == ThumbState::MADE &&
+               view_.Thumbs[2]->State == ThumbState::MAKING;
     }));
 
     view_.OpenFolder((dir_ / "new").c_str());
