@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -174,66 +173,55 @@ TEST_F(TrashTest, AFileOnABindMountGoesToTheTrashAtTheTopOfThatMount)
     EXPECT_TRUE(fs::is_empty(Trash() + "/info")) << "the user's trash keeps no info of a file it could not take";
 }
 
-// /dev/shm is a file system of its own on most systems.
-bool ShmIsAnotherFileSystem(const std::string &folder)
+// A tmpfs of the test's own: a second file system whose trash no other test
+// shares, so tests running side by side never empty each other's trash.
+class OtherMountTrashTest : public TrashTest
 {
-    struct stat shm, temp;
-    return ::stat("/dev/shm", &shm) == 0 && ::stat(folder.c_str(), &temp) == 0 && shm.st_dev != temp.st_dev &&
-           ::access("/dev/shm", W_OK) == 0;
-}
+protected:
+    void SetUp() override
+    {
+        TrashTest::SetUp();
+        fs::create_directories(other_);
+        if (::mount("tarvel-trash-test", other_.c_str(), "tmpfs", 0, "size=1m") != 0)
+            GTEST_SKIP() << "no tmpfs mount (it needs root): " << std::strerror(errno);
+        mounted_ = true;
+    }
+    void TearDown() override
+    {
+        if (mounted_)
+            ::umount2(other_.c_str(), MNT_DETACH);
+        TrashTest::TearDown();
+    }
+    std::string Top() const { return other_ + "/.Trash-" + std::to_string(::getuid()); }
 
-TEST_F(TrashTest, AFileOnAnotherMountGoesToTheTrashAtItsTop)
+    const std::string other_ = dir_ / "other";
+    bool mounted_ = false;
+};
+
+TEST_F(OtherMountTrashTest, AFileOnAnotherMountGoesToTheTrashAtItsTop)
 {
-    if (!ShmIsAnotherFileSystem(dir_.Path()))
-        GTEST_SKIP() << "no writable second file system";
-    const std::string top = "/dev/shm/.Trash-" + std::to_string(::getuid());
-    const bool hadTrash = fs::exists(top);
-    const std::string name = "tarvel-trash-test-" + std::to_string(::getpid()) + ".png";
-    const std::string file = "/dev/shm/" + name;
+    const std::string file = other_ + "/shot.png";
     { std::ofstream(file) << "data"; }
 
     EXPECT_TRUE(MoveToTrash(file));
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(TempDir::Contents(top + "/files/" + name), "data");
-    const std::string info = TempDir::Contents(top + "/info/" + name + ".trashinfo");
-    EXPECT_NE(info.find("\nPath=" + name + "\n"), std::string::npos) << "paths there are relative to the top";
-
-    std::error_code error;
-    if (hadTrash) {
-        fs::remove(top + "/files/" + name, error);
-        fs::remove(top + "/info/" + name + ".trashinfo", error);
-    } else {
-        fs::remove_all(top, error);
-    }
+    EXPECT_EQ(TempDir::Contents(Top() + "/files/shot.png"), "data");
+    const std::string info = TempDir::Contents(Top() + "/info/shot.png.trashinfo");
+    EXPECT_NE(info.find("\nPath=shot.png\n"), std::string::npos) << "paths there are relative to the top";
 }
 
-TEST_F(TrashTest, AFolderReachedThroughALinkUsesTheTrashOfItsRealMount)
+TEST_F(OtherMountTrashTest, AFolderReachedThroughALinkUsesTheTrashOfItsRealMount)
 {
-    if (!ShmIsAnotherFileSystem(dir_.Path()))
-        GTEST_SKIP() << "no writable second file system";
-    const std::string folder = "tarvel-trash-link-" + std::to_string(::getpid());
-    fs::create_directory("/dev/shm/" + folder);
-    fs::create_directory_symlink("/dev/shm/" + folder, dir_ / "link");
-    const std::string top = "/dev/shm/.Trash-" + std::to_string(::getuid());
-    const bool hadTrash = fs::exists(top);
-    const std::string name = "x" + std::to_string(::getpid()) + ".png";
-    { std::ofstream(dir_ / ("link/" + name)) << "data"; }
+    fs::create_directory(other_ + "/folder");
+    fs::create_directory_symlink(other_ + "/folder", dir_ / "link");
+    { std::ofstream(dir_ / "link/x.png") << "data"; }
 
-    EXPECT_TRUE(MoveToTrash(dir_ / ("link/" + name)));
-    EXPECT_FALSE(fs::exists("/dev/shm/" + folder + "/.Trash-" + std::to_string(::getuid())))
+    EXPECT_TRUE(MoveToTrash(dir_ / "link/x.png"));
+    EXPECT_FALSE(fs::exists(other_ + "/folder/.Trash-" + std::to_string(::getuid())))
         << "a trash inside a folder is found by no file manager";
-    EXPECT_EQ(TempDir::Contents(top + "/files/" + name), "data");
-    const std::string info = TempDir::Contents(top + "/info/" + name + ".trashinfo");
-    EXPECT_NE(info.find("\nPath=" + folder + "/" + name + "\n"), std::string::npos) << info;
-
-    std::error_code error;
-    fs::remove_all("/dev/shm/" + folder, error);
-    if (hadTrash) {
-        fs::remove(top + "/files/" + name, error);
-        fs::remove(top + "/info/" + name + ".trashinfo", error);
-    } else {
-        fs::remove_all(top, error);
-    }
+    EXPECT_EQ(TempDir::Contents(Top() + "/files/x.png"), "data");
+    const std::string info = TempDir::Contents(Top() + "/info/x.png.trashinfo");
+    EXPECT_NE(info.find("\nPath=folder/x.png\n"), std::string::npos) << info;
 }
 
 }  // namespace
