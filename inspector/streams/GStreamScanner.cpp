@@ -89,21 +89,42 @@ private:
     bool ended_ = false;  // no header follows the last one
 };
 
+// Whether the frame at `position` of the header `bytes`, which starts a run
+// and is followed, is one more frame of the audio event `last`.
+bool ContinuesRun(const StreamEvent &last, std::int64_t position, const std::uint8_t *bytes, int length)
+{
+    const std::uint32_t frames = last.Frames();
+    return last.kind == StreamEvent::AUDIO && last.startsRun && last.followed && frames < StreamEvent::MAX_FRAMES &&
+           GMpegAudioHeader::Key(last.bytes) == GMpegAudioHeader::Key(bytes) &&
+           last.position + std::int64_t(frames) * length == position;
+}
+
+// `ownFrom`: the first of the events this search appended.
 void AddAudioEvent(const std::uint8_t *chunk, std::size_t size, std::size_t at, std::int64_t base,
-                   FrameChain &chain, std::vector<StreamEvent> &events)
+                   FrameChain &chain, std::vector<StreamEvent> &events, std::size_t ownFrom)
 {
     int length = 0;
     const int inARow = chain.InARow(chunk, size, at, length);
     if (!inARow)
         return;
-    StreamEvent &event = events.emplace_back();
-    event.position = base + std::int64_t(at);
-    event.kind = StreamEvent::AUDIO;
-    event.startsRun = inARow >= GStreamScanner::MP3_RUN;
+    const std::int64_t position = base + std::int64_t(at);
+    const bool startsRun = inARow >= GStreamScanner::MP3_RUN;
     // A frame ending exactly at the end of the data is the last of the file:
     // a chunk that is not the last reaches LOOK_AHEAD bytes past its limit.
-    event.followed = inARow > 1 || at + std::size_t(length) == size;
+    const bool followed = inARow > 1 || at + std::size_t(length) == size;
+    if (startsRun && followed && events.size() > ownFrom &&
+        ContinuesRun(events.back(), position, chunk + at, length))
+    {
+        events.back().SetFrames(events.back().Frames() + 1);
+        return;
+    }
+    StreamEvent &event = events.emplace_back();
+    event.position = position;
+    event.kind = StreamEvent::AUDIO;
+    event.startsRun = startsRun;
+    event.followed = followed;
     std::memcpy(event.bytes, chunk + at, 4);
+    event.SetFrames(1);
 }
 
 // A start code 00 00 01 followed by the picture, sequence header or extension
@@ -158,12 +179,13 @@ void GStreamScanner::FindEvents(const std::uint8_t *chunk, std::size_t size,
                                 std::vector<StreamEvent> &events, NextBeginningsFunction search)
 {
     FrameChain chain;
+    const std::size_t ownFrom = events.size();
     for (Beginnings found = search(chunk, 0, limit); found.mask; found = search(chunk, found.searched, limit))
         for (std::uint64_t mask = found.mask; mask; mask &= mask - 1)
         {
             const std::size_t at = found.first + std::size_t(std::countr_zero(mask));
             if (chunk[at] == 0xFF)
-                AddAudioEvent(chunk, size, at, base, chain, events);
+                AddAudioEvent(chunk, size, at, base, chain, events, ownFrom);
             else
                 AddStartCodeEvent(chunk, size, at, base, events);
         }
@@ -173,34 +195,51 @@ void GStreamScanner::Replay(const std::vector<StreamEvent> &events)
 {
     for (const StreamEvent &event : events)
     {
-        if (event.position < next_)
-            continue;
-        const bool follows = inRun_ && event.position == next_;
-        inRun_ = false;
         if (event.kind == StreamEvent::AUDIO)
         {
-            // Once the stream is established, a frame borne out by the one
-            // after it counts at once: after a damaged header the frames
-            // that follow are not lost waiting for a new run.
-            if (AudioAllowed() && (follows || event.startsRun || (established_ && event.followed)))
-            {
-                const std::size_t key = GMpegAudioHeader::Key(event.bytes);
-                ++audioFrames_[key];
-                state_ = STREAM_MP3;
-                established_ = established_ || event.startsRun;
-                // A length nothing bears out may be damaged: what lies inside
-                // the frame is still looked at, and nothing follows it.
-                inRun_ = event.followed;
-                next_ = event.position + (event.followed ? GMpegAudioHeader::OfKey(key).FrameLength : 1);
-                continue;
-            }
+            ReplayAudio(event);
+            continue;
         }
-        else
-        {
-            ExamineStartCode(event);
-        }
+        if (event.position < next_)
+            continue;
+        inRun_ = false;
+        ExamineStartCode(event);
         next_ = event.position + 1;
     }
+}
+
+// As the frames of the event one at a time: once one counts, the rest
+// follow it.
+void GStreamScanner::ReplayAudio(const StreamEvent &event)
+{
+    const std::size_t key = GMpegAudioHeader::Key(event.bytes);
+    const std::int64_t length = GMpegAudioHeader::OfKey(key).FrameLength;
+    std::int64_t position = event.position, frames = event.Frames();
+    if (position < next_)
+    {
+        // Frames inside one counted before are passed over.
+        const std::int64_t inside = (next_ - position + length - 1) / length;
+        if (inside >= frames)
+            return;
+        position += inside * length, frames -= inside;
+    }
+    const bool follows = inRun_ && position == next_;
+    inRun_ = false;
+    // Once the stream is established, a frame borne out by the one after it
+    // counts at once: after a damaged header the frames that follow are not
+    // lost waiting for a new run.
+    if (!AudioAllowed() || !(follows || event.startsRun || (established_ && event.followed)))
+    {
+        next_ = position + 1;
+        return;
+    }
+    audioFrames_[key] += frames;
+    state_ = STREAM_MP3;
+    established_ = established_ || event.startsRun;
+    // A length nothing bears out may be damaged: what lies inside the frame
+    // is still looked at, and nothing follows it.
+    inRun_ = event.followed;
+    next_ = position + (frames - 1) * length + (event.followed ? length : 1);
 }
 
 void GStreamScanner::ExamineStartCode(const StreamEvent &event)

@@ -26,20 +26,31 @@ struct StreamEvent
 {
     enum Kind : std::uint8_t
     {
-        AUDIO,     // bytes: the four header bytes
+        AUDIO,     // bytes: the four header bytes, then Frames()
         PICTURE,
         SEQUENCE,  // bytes: the seven fields after the start code
         EXTENSION
     };
-    // Sixteen bytes: a file of the shortest audio frames has an event every
-    // 72 bytes, and the events go from one thread to another through memory.
+    // Sixteen bytes: the events go from one thread to another through memory.
     std::int64_t position = 0;
     Kind kind : 6 = AUDIO;
-    bool startsRun : 1 = false;  // AUDIO: MP3_RUN headers follow one another from here
-    // AUDIO: another header follows where this frame ends, or the data ends
+    // AUDIO: MP3_RUN headers follow one another from here.
+    bool startsRun : 1 = false;
+    // AUDIO: another header follows where the frame ends, or the data ends
     // there: the frame's length is borne out.
     bool followed : 1 = false;
     std::uint8_t bytes[7] = {};
+
+    // AUDIO: frames of the same key that follow one another from position,
+    // with nothing else found between them; where there are more than one,
+    // each starts a run and is followed. A stream of the shortest frames
+    // would otherwise make an event every 72 bytes.
+    std::uint32_t Frames() const { return bytes[4] | bytes[5] << 8 | std::uint32_t(bytes[6]) << 16; }
+    void SetFrames(std::uint32_t frames)
+    {
+        bytes[4] = std::uint8_t(frames), bytes[5] = std::uint8_t(frames >> 8), bytes[6] = std::uint8_t(frames >> 16);
+    }
+    static constexpr std::uint32_t MAX_FRAMES = 0xFFFFFF;
 
     bool operator==(const StreamEvent &) const = default;
 };
@@ -77,6 +88,7 @@ public:
 
 private:
     bool AudioAllowed() const { return state_ == STREAM_NONE || state_ == STREAM_MP3; }
+    void ReplayAudio(const StreamEvent &event);
     void ExamineStartCode(const StreamEvent &event);
     void ReadSequenceHeader(const std::uint8_t *fields);
     std::optional<std::string> VideoReport() const;

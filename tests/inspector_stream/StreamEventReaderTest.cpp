@@ -17,7 +17,7 @@ std::vector<StreamEvent> EventsOfWhole(const Bytes &bytes)
 {
     std::vector<StreamEvent> events;
     GStreamScanner::FindEvents(bytes.data(), bytes.size(), bytes.size(), 0, events);
-    return events;
+    return OneFrameEach(events);
 }
 
 // Everything the reader hands out, in the order it does; the largest batch in `largest`.
@@ -48,7 +48,8 @@ TEST(StreamEventReader, AnyNumberOfWorkersGivesTheEventsOfTheWholeFileInOrder)
         for (std::size_t workers : {0, 1, 2, 3, 7})
         {
             StreamEventReader reader(path, 0, kSmallChunk, workers);
-            EXPECT_EQ(EventsRead(reader), expected) << size << " bytes, " << workers << " workers";
+            // A run across a cut between chunks comes as two events.
+            EXPECT_EQ(OneFrameEach(EventsRead(reader)), expected) << size << " bytes, " << workers << " workers";
         }
     }
 }

@@ -134,3 +134,24 @@ std::optional<std::string> RunProgram(const std::vector<std::string> &arguments,
     text << output.rdbuf();
     return text.str();
 }
+
+std::vector<StreamEvent> OneFrameEach(const std::vector<StreamEvent> &events)
+{
+    std::vector<StreamEvent> each;
+    for (const StreamEvent &event : events)
+    {
+        if (event.kind != StreamEvent::AUDIO)
+        {
+            each.push_back(event);
+            continue;
+        }
+        const int length = GMpegAudioHeader::Parse(event.bytes)->FrameLength;
+        for (std::uint32_t k = 0; k < event.Frames(); ++k)
+        {
+            StreamEvent &frame = each.emplace_back(event);
+            frame.SetFrames(1);
+            frame.position = event.position + std::int64_t(k) * length;
+        }
+    }
+    return each;
+}

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "inspector/streams/GStreamScanner.h"
+
 using Bytes = std::vector<std::uint8_t>;
 
 // A folder under the system's temporary folder, removed with everything in it.
@@ -46,3 +48,6 @@ std::optional<std::string> RunProgram(const std::vector<std::string> &arguments,
 // A stream of pieces that start and end anywhere: audio runs of several
 // kinds, video start codes, noise rich in 0x00 and 0xFF.
 Bytes RandomStream(std::mt19937 &random, std::size_t size);
+
+// The events with each audio event's frames one at a time.
+std::vector<StreamEvent> OneFrameEach(const std::vector<StreamEvent> &events);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "StreamFiles.h"
@@ -52,6 +54,13 @@ int HeadersInARow(const Bytes &bytes, std::size_t at)
     return count;
 }
 
+std::optional<std::string> ReplayOf(const std::vector<StreamEvent> &events)
+{
+    GStreamScanner scanner;
+    scanner.Replay(events);
+    return scanner.Report();
+}
+
 // Every header is an audio event that tells, as the definition does, whether
 // a run starts there and whether a header or the end follows its frame: the
 // search keeps the frames after one candidate for the next, which must not
@@ -62,8 +71,10 @@ TEST(StreamScanner, AudioEventsTellTheHeadersThatFollowThem)
     for (int round = 0; round < 6; ++round)
     {
         const Bytes bytes = RandomStream(random, 200'000);
-        std::vector<StreamEvent> events;
-        GStreamScanner::FindEvents(bytes.data(), bytes.size(), bytes.size(), 0, events);
+        std::vector<StreamEvent> found;
+        GStreamScanner::FindEvents(bytes.data(), bytes.size(), bytes.size(), 0, found);
+        const std::vector<StreamEvent> events = OneFrameEach(found);
+        EXPECT_LT(found.size(), events.size()) << "runs of frames come as one event";
         std::size_t audio = 0;
         int runs = 0;
         for (std::size_t at = 0; at + 4 <= bytes.size(); ++at)
@@ -83,6 +94,56 @@ TEST(StreamScanner, AudioEventsTellTheHeadersThatFollowThem)
             runs += events[audio].startsRun;
         }
         EXPECT_GT(runs, 0) << round;  // the runs are not all broken
+    }
+}
+
+// A run of frames in one event counts as its frames do one at a time, also
+// where a frame before it (a damaged header, or one of another stream) ends
+// inside the run, exactly at one of its frames, or past it.
+TEST(StreamScanner, ARunInOneEventCountsAsItsFramesOneAtATime)
+{
+    std::mt19937 random(4242);
+    const std::uint8_t kIntruders[][4] = {{0xFF, 0xFB, 0x90, 0x64}, {0xFF, 0xF3, 0x18, 0x00}, {0xFF, 0xE3, 0x98, 0x00}};
+    for (int round = 0; round < 40; ++round)
+    {
+        // Audio alone: a video start code would leave the frames uncounted.
+        Bytes bytes;
+        while (bytes.size() < 100'000)
+        {
+            // Frames hold a stray sync now and then, which the frame passes over.
+            const std::uint8_t *header = kIntruders[random() % 3];
+            const int length = GMpegAudioHeader::Parse(header)->FrameLength;
+            for (auto frames = random() % 40; frames > 0; --frames)
+            {
+                bytes.insert(bytes.end(), header, header + 4);
+                for (int k = 4; k < length; ++k)
+                    bytes.push_back(random() % 400 ? 0x55 : 0xFF);
+            }
+            for (auto n = random() % 300; n > 0; --n)
+                bytes.push_back(random() % 2 ? 0xFF : std::uint8_t(random() | 1));
+        }
+        std::vector<StreamEvent> events;
+        GStreamScanner::FindEvents(bytes.data(), bytes.size(), bytes.size(), 0, events);
+        // Audio events from nowhere in the gaps before runs: their frames
+        // reach into the run at any point.
+        std::vector<StreamEvent> mixed;
+        for (std::size_t k = 0; k < events.size(); ++k)
+        {
+            const std::int64_t gapFrom = k ? events[k - 1].position + 1 : 0;
+            if (events[k].Frames() > 1 && events[k].position > gapFrom && random() % 2)
+            {
+                StreamEvent &intruder = mixed.emplace_back();
+                const std::int64_t before = 1 + std::int64_t(random() % 600);
+                intruder.position = std::max(gapFrom, events[k].position - before);
+                std::memcpy(intruder.bytes, kIntruders[random() % 3], 4);
+                intruder.SetFrames(1);
+                intruder.startsRun = random() % 2;
+                intruder.followed = random() % 2;
+            }
+            mixed.push_back(events[k]);
+        }
+        EXPECT_EQ(ReplayOf(events), ReplayOf(OneFrameEach(events))) << round;
+        EXPECT_EQ(ReplayOf(mixed), ReplayOf(OneFrameEach(mixed))) << round;
     }
 }
 
