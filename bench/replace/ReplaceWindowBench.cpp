@@ -14,6 +14,7 @@
 #include "WorkFolders.h"
 
 #include "zul/gui/GTabPage.h"
+#include "zul/gui/GTabView.h"
 #include "zul/gui/GdcDevice.h"
 #include "zul/gui/ResourceIds.h"
 
@@ -146,6 +147,7 @@ int main(int argc, char **argv)
     GdcDevice device;
     KestApp app(argc, argv);
     auto *window = new Tarvel(settings);
+    window->Tabs->Value(PAGE_REPLACE);  // its controls are made when first shown
     bool ok = true;
     for (const std::string &work : works)
         ok = Compare(*window, source, work) && ok;
