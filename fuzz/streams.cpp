@@ -1,5 +1,6 @@
 // Fuzz entry: the stream examination. Every candidate search this processor
-// runs must find the same events, and reading the file in short chunks must
+// runs must find the same events, passing over the frames of runs must not
+// change the report, and reading the file in short chunks must
 // report what one scan over all its bytes reports, on the caller's thread:
 // starting worker threads and their buffers for every input would take most
 // of the run.
@@ -38,9 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     // A limit short of the end: the last positions go by fewer bytes.
     SameEventsEverywhere(data, size, size - std::min<std::size_t>(size, 3));
-    GStreamScanner scanner;
+    GStreamScanner scanner(GStreamScanner::ExactEventsOf(data, size));
     scanner.Replay(SameEventsEverywhere(data, size, size));
     const auto whole = scanner.Report();
+    // Passing over frames changes nothing in what is found.
+    std::vector<StreamEvent> exact;
+    GStreamScanner::FindEvents(data, size, size, 0, exact, FastestNextBeginnings(), false);
+    GStreamScanner exactScanner(GStreamScanner::ExactEventsOf(data, size));
+    exactScanner.Replay(exact);
+    if (exactScanner.Report() != whole)
+        std::abort();
 
     static const ScratchFile file("streams");
     if (!FillScratch(file.path, data, size))

@@ -99,14 +99,37 @@ bool ContinuesRun(const StreamEvent &last, std::int64_t position, const std::uin
            last.position + std::int64_t(frames) * length == position;
 }
 
-// `ownFrom`: the first of the events this search appended.
-void AddAudioEvent(const std::uint8_t *chunk, std::size_t size, std::size_t at, std::int64_t base,
-                   FrameChain &chain, std::vector<StreamEvent> &events, std::size_t ownFrom)
+// Takes the frames that continue the run of `event`, whose last frame is at
+// `at`, into it, going from each frame straight to the next; the position
+// of the last frame taken in.
+std::size_t PassFrames(const std::uint8_t *chunk, std::size_t size, std::size_t limit, std::size_t at,
+                       int length, FrameChain &chain, StreamEvent &event)
+{
+    const std::size_t key = GMpegAudioHeader::Key(chunk + at);
+    for (;;)
+    {
+        const std::size_t next = at + std::size_t(length);
+        if (next >= limit || event.Frames() >= StreamEvent::MAX_FRAMES || GMpegAudioHeader::Key(chunk + next) != key)
+            return at;
+        int nextLength = 0;
+        if (chain.InARow(chunk, size, next, nextLength) < GStreamScanner::MP3_RUN)
+            return at;
+        event.SetFrames(event.Frames() + 1);
+        event.passed = true;
+        at = next;
+    }
+}
+
+// `ownFrom`: the first of the events this search appended. Returns the
+// position of the last frame taken in: `at` unless frames were passed.
+std::size_t AddAudioEvent(const std::uint8_t *chunk, std::size_t size, std::size_t limit, std::size_t at,
+                          std::int64_t base, FrameChain &chain, std::vector<StreamEvent> &events,
+                          std::size_t ownFrom, bool passFrames)
 {
     int length = 0;
     const int inARow = chain.InARow(chunk, size, at, length);
     if (!inARow)
-        return;
+        return at;
     const std::int64_t position = base + std::int64_t(at);
     const bool startsRun = inARow >= GStreamScanner::MP3_RUN;
     // A frame ending exactly at the end of the data is the last of the file:
@@ -116,15 +139,20 @@ void AddAudioEvent(const std::uint8_t *chunk, std::size_t size, std::size_t at, 
         ContinuesRun(events.back(), position, chunk + at, length))
     {
         events.back().SetFrames(events.back().Frames() + 1);
-        return;
     }
-    StreamEvent &event = events.emplace_back();
-    event.position = position;
-    event.kind = StreamEvent::AUDIO;
-    event.startsRun = startsRun;
-    event.followed = followed;
-    std::memcpy(event.bytes, chunk + at, 4);
-    event.SetFrames(1);
+    else
+    {
+        StreamEvent &event = events.emplace_back();
+        event.position = position;
+        event.kind = StreamEvent::AUDIO;
+        event.startsRun = startsRun;
+        event.followed = followed;
+        std::memcpy(event.bytes, chunk + at, 4);
+        event.SetFrames(1);
+    }
+    if (!passFrames || !startsRun || !followed)
+        return at;
+    return PassFrames(chunk, size, limit, at, length, chain, events.back());
 }
 
 // A start code 00 00 01 followed by the picture, sequence header or extension
@@ -176,19 +204,43 @@ __attribute__((format(printf, 1, 2))) std::string Format(const char *format, ...
 
 void GStreamScanner::FindEvents(const std::uint8_t *chunk, std::size_t size,
                                 std::size_t limit, std::int64_t base,
-                                std::vector<StreamEvent> &events, NextBeginningsFunction search)
+                                std::vector<StreamEvent> &events, NextBeginningsFunction search,
+                                bool passFrames)
 {
     FrameChain chain;
     const std::size_t ownFrom = events.size();
-    for (Beginnings found = search(chunk, 0, limit); found.mask; found = search(chunk, found.searched, limit))
+    std::size_t from = 0;
+    for (Beginnings found = search(chunk, 0, limit); found.mask; found = search(chunk, from, limit))
+    {
+        from = found.searched;
         for (std::uint64_t mask = found.mask; mask; mask &= mask - 1)
         {
             const std::size_t at = found.first + std::size_t(std::countr_zero(mask));
-            if (chunk[at] == 0xFF)
-                AddAudioEvent(chunk, size, at, base, chain, events, ownFrom);
-            else
+            if (chunk[at] != 0xFF)
+            {
                 AddStartCodeEvent(chunk, size, at, base, events);
+                continue;
+            }
+            // After passed frames the search goes on inside the last of them.
+            if (const std::size_t last = AddAudioEvent(chunk, size, limit, at, base, chain, events, ownFrom, passFrames);
+                last != at)
+            {
+                from = last + 1;
+                break;
+            }
         }
+    }
+}
+
+GStreamScanner::ExactEvents GStreamScanner::ExactEventsOf(const std::uint8_t *bytes, std::size_t size)
+{
+    return [bytes, size](std::int64_t from, std::int64_t to) {
+        std::vector<StreamEvent> events;
+        if (from >= 0 && from < to && std::size_t(to) <= size)
+            FindEvents(bytes + from, size - std::size_t(from), std::size_t(to - from), from, events,
+                       FastestNextBeginnings(), false);
+        return events;
+    };
 }
 
 void GStreamScanner::Replay(const std::vector<StreamEvent> &events)
@@ -197,7 +249,15 @@ void GStreamScanner::Replay(const std::vector<StreamEvent> &events)
     {
         if (event.kind == StreamEvent::AUDIO)
         {
-            ReplayAudio(event);
+            if (event.passed && !PassedFramesHideNothing(event))
+            {
+                const std::int64_t length = GMpegAudioHeader::Parse(event.bytes)->FrameLength;
+                Replay(exact_(event.position, event.position + (event.Frames() - 1) * length + 1));
+            }
+            else
+            {
+                ReplayAudio(event);
+            }
             continue;
         }
         if (event.position < next_)
@@ -206,6 +266,20 @@ void GStreamScanner::Replay(const std::vector<StreamEvent> &events)
         ExamineStartCode(event);
         next_ = event.position + 1;
     }
+}
+
+// Whether what lies inside the frames the search passed over would be
+// passed over anyway: the frames count and follow one another, or they lie
+// inside a frame counted before up to where one of them begins.
+bool GStreamScanner::PassedFramesHideNothing(const StreamEvent &event) const
+{
+    if (!AudioAllowed())
+        return false;
+    if (event.position >= next_)
+        return true;  // it starts a run, and counts
+    const std::int64_t length = GMpegAudioHeader::Parse(event.bytes)->FrameLength;
+    const std::int64_t into = next_ - event.position;
+    return into % length == 0 || into > (event.Frames() - 1) * length;
 }
 
 // As the frames of the event one at a time: once one counts, the rest

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +34,10 @@ struct StreamEvent
     };
     // Sixteen bytes: the events go from one thread to another through memory.
     std::int64_t position = 0;
-    Kind kind : 6 = AUDIO;
+    Kind kind : 5 = AUDIO;
+    // AUDIO: the search went from each frame straight to the next, so what
+    // lies inside the frames before the last was not looked at.
+    bool passed : 1 = false;
     // AUDIO: MP3_RUN headers follow one another from here.
     bool startsRun : 1 = false;
     // AUDIO: another header follows where the frame ends, or the data ends
@@ -76,9 +80,21 @@ public:
     // is not the last of the file should end LOOK_AHEAD bytes past limit, so
     // that nothing across the cut is missed, and the next chunk starts at limit.
     // `search` finds the candidates; every implementation gives the same events.
+    // With passFrames, a run of frames of one key is followed from frame to
+    // frame without looking inside them: in a stream that is nearly always
+    // what counts, and the replay asks for what was passed over where it
+    // might count after all.
     static void FindEvents(const std::uint8_t *chunk, std::size_t size, std::size_t limit,
                            std::int64_t base, std::vector<StreamEvent> &events,
-                           NextBeginningsFunction search = FastestNextBeginnings());
+                           NextBeginningsFunction search = FastestNextBeginnings(), bool passFrames = true);
+
+    // The events of file positions [from, to), found without passing frames.
+    using ExactEvents = std::function<std::vector<StreamEvent>(std::int64_t from, std::int64_t to)>;
+    // FindEvents over bytes[0, size) holding the whole file.
+    static ExactEvents ExactEventsOf(const std::uint8_t *bytes, std::size_t size);
+
+    // `exact` gives the events inside frames that were passed over.
+    explicit GStreamScanner(ExactEvents exact) : exact_(std::move(exact)) {}
 
     // Goes through the events of the next stretch of the file, in file order.
     void Replay(const std::vector<StreamEvent> &events);
@@ -89,11 +105,13 @@ public:
 private:
     bool AudioAllowed() const { return state_ == STREAM_NONE || state_ == STREAM_MP3; }
     void ReplayAudio(const StreamEvent &event);
+    bool PassedFramesHideNothing(const StreamEvent &event) const;
     void ExamineStartCode(const StreamEvent &event);
     void ReadSequenceHeader(const std::uint8_t *fields);
     std::optional<std::string> VideoReport() const;
     std::string AudioReport() const;
 
+    ExactEvents exact_;
     StreamType state_ = STREAM_NONE;
     // Counted apart: a report gives the count of its own kind. Audio frames
     // are counted by header key, a few of which a stream uses, and the

@@ -1,7 +1,9 @@
 #include "inspector/streams/StreamExaminer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "inspector/streams/GStreamScanner.h"
 #include "inspector/streams/StreamEventReader.h"
@@ -31,6 +33,25 @@ std::int64_t Id3v2TagLength(GFile &file)
     return 10 + length + (footer ? 10 : 0);
 }
 
+// What the search passed over in the file at path, read again.
+GStreamScanner::ExactEvents ExactEventsOfFile(const std::string &path)
+{
+    return [path](std::int64_t from, std::int64_t to) {
+        std::vector<StreamEvent> events;
+        const std::size_t want = std::size_t(to - from) + GStreamScanner::LOOK_AHEAD;
+        std::vector<std::uint8_t> bytes(want);
+        GFile file;
+        if (!file.Open(path, O_READ) || file.Seek(from, 0) != from)
+            return events;
+        const std::int64_t got = file.Read(bytes.data(), std::int64_t(want));
+        if (got > 0)
+            GStreamScanner::FindEvents(bytes.data(), std::size_t(got),
+                                       std::min(std::size_t(got), std::size_t(to - from)), from, events,
+                                       FastestNextBeginnings(), false);
+        return events;
+    };
+}
+
 // True when the GThread running the scan, if any, was asked to stop.
 bool StopAsked()
 {
@@ -55,7 +76,7 @@ std::optional<std::string> ExamineStreamIn(const std::string &path, std::size_t 
     GFile file;
     if (!file.Open(path, O_READ))
         return std::nullopt;
-    GStreamScanner scanner;
+    GStreamScanner scanner(ExactEventsOfFile(path));
     StreamEventReader chunks(path, Id3v2TagLength(file), chunkSize, workers);
     while (const auto *events = chunks.Next())
     {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <random>
 
 #include "StreamFiles.h"
@@ -17,7 +18,7 @@ std::optional<std::string> ScanWhole(const std::uint8_t *bytes, std::size_t size
 {
     std::vector<StreamEvent> events;
     GStreamScanner::FindEvents(bytes, size, size, 0, events);
-    GStreamScanner scanner;
+    GStreamScanner scanner(GStreamScanner::ExactEventsOf(bytes, size));
     scanner.Replay(events);
     return scanner.Report();
 }
@@ -54,9 +55,9 @@ int HeadersInARow(const Bytes &bytes, std::size_t at)
     return count;
 }
 
-std::optional<std::string> ReplayOf(const std::vector<StreamEvent> &events)
+std::optional<std::string> ReplayOf(const Bytes &bytes, const std::vector<StreamEvent> &events)
 {
-    GStreamScanner scanner;
+    GStreamScanner scanner(GStreamScanner::ExactEventsOf(bytes.data(), bytes.size()));
     scanner.Replay(events);
     return scanner.Report();
 }
@@ -72,7 +73,7 @@ TEST(StreamScanner, AudioEventsTellTheHeadersThatFollowThem)
     {
         const Bytes bytes = RandomStream(random, 200'000);
         std::vector<StreamEvent> found;
-        GStreamScanner::FindEvents(bytes.data(), bytes.size(), bytes.size(), 0, found);
+        GStreamScanner::FindEvents(bytes.data(), bytes.size(), bytes.size(), 0, found, FastestNextBeginnings(), false);
         const std::vector<StreamEvent> events = OneFrameEach(found);
         EXPECT_LT(found.size(), events.size()) << "runs of frames come as one event";
         std::size_t audio = 0;
@@ -97,54 +98,91 @@ TEST(StreamScanner, AudioEventsTellTheHeadersThatFollowThem)
     }
 }
 
-// A run of frames in one event counts as its frames do one at a time, also
-// where a frame before it (a damaged header, or one of another stream) ends
-// inside the run, exactly at one of its frames, or past it.
-TEST(StreamScanner, ARunInOneEventCountsAsItsFramesOneAtATime)
+// The position of an event's last frame.
+std::int64_t LastFrameOf(const StreamEvent &event)
+{
+    if (event.kind != StreamEvent::AUDIO)
+        return event.position;
+    return event.position + std::int64_t(event.Frames() - 1) * GMpegAudioHeader::Parse(event.bytes)->FrameLength;
+}
+
+bool Before(const StreamEvent &a, const StreamEvent &b)
+{
+    return a.position < b.position;
+}
+
+// Frames the search passed over, and runs of frames in one event, count as
+// the frames found one at a time do: also where a frame before them (a
+// damaged header, or one of another stream) ends inside them, exactly where
+// one begins, or past them, and in a video stream, where they do not count.
+TEST(StreamScanner, PassedFramesCountAsTheFramesFoundOneAtATime)
 {
     std::mt19937 random(4242);
-    const std::uint8_t kIntruders[][4] = {{0xFF, 0xFB, 0x90, 0x64}, {0xFF, 0xF3, 0x18, 0x00}, {0xFF, 0xE3, 0x98, 0x00}};
+    const std::uint8_t kHeaders[][4] = {{0xFF, 0xFB, 0x90, 0x64}, {0xFF, 0xF3, 0x18, 0x00}, {0xFF, 0xE3, 0x98, 0x00}};
+    int passed = 0;
     for (int round = 0; round < 40; ++round)
     {
-        // Audio alone: a video start code would leave the frames uncounted.
         Bytes bytes;
+        const bool video = round % 4 == 0;
+        if (video)
+        {
+            SequenceHeader(bytes, {0x2D, 0x02, 0x40, 0x23, 0x02, 0xCE, 0xE0});
+            Append(bytes, {0x00, 0x00, 0x01, 0xB5});  // MPEG-2
+        }
         while (bytes.size() < 100'000)
         {
-            // Frames hold a stray sync now and then, which the frame passes over.
-            const std::uint8_t *header = kIntruders[random() % 3];
+            // Frames hold stray syncs, and in video pictures, which count there.
+            const std::uint8_t *header = kHeaders[random() % 3];
             const int length = GMpegAudioHeader::Parse(header)->FrameLength;
             for (auto frames = random() % 40; frames > 0; --frames)
             {
+                const std::size_t end = bytes.size() + std::size_t(length);
                 bytes.insert(bytes.end(), header, header + 4);
-                for (int k = 4; k < length; ++k)
-                    bytes.push_back(random() % 400 ? 0x55 : 0xFF);
+                while (bytes.size() < end)
+                {
+                    const auto pick = random() % 100;
+                    if (pick < 3)
+                        bytes.push_back(0xFF);
+                    else if (pick == 3 && video && end - bytes.size() >= 4)
+                        Append(bytes, {0x00, 0x00, 0x01, 0x00});
+                    else
+                        bytes.push_back(0x55);
+                }
             }
             for (auto n = random() % 300; n > 0; --n)
                 bytes.push_back(random() % 2 ? 0xFF : std::uint8_t(random() | 1));
         }
-        std::vector<StreamEvent> events;
-        GStreamScanner::FindEvents(bytes.data(), bytes.size(), bytes.size(), 0, events);
-        // Audio events from nowhere in the gaps before runs: their frames
-        // reach into the run at any point.
-        std::vector<StreamEvent> mixed;
-        for (std::size_t k = 0; k < events.size(); ++k)
+        std::vector<StreamEvent> passing, exact;
+        GStreamScanner::FindEvents(bytes.data(), bytes.size(), bytes.size(), 0, passing);
+        GStreamScanner::FindEvents(bytes.data(), bytes.size(), bytes.size(), 0, exact, FastestNextBeginnings(), false);
+        exact = OneFrameEach(exact);
+        // Audio events from nowhere before runs: their frames reach into the run at any point.
+        std::vector<StreamEvent> mixed, intruders;
+        std::int64_t free = 0;  // past the last frame of the event before
+        for (const StreamEvent &event : passing)
         {
-            const std::int64_t gapFrom = k ? events[k - 1].position + 1 : 0;
-            if (events[k].Frames() > 1 && events[k].position > gapFrom && random() % 2)
+            passed += event.passed;
+            if (event.Frames() > 1 && event.position > free && random() % 2)
             {
-                StreamEvent &intruder = mixed.emplace_back();
-                const std::int64_t before = 1 + std::int64_t(random() % 600);
-                intruder.position = std::max(gapFrom, events[k].position - before);
-                std::memcpy(intruder.bytes, kIntruders[random() % 3], 4);
+                StreamEvent intruder;
+                intruder.position = std::max(free, event.position - 1 - std::int64_t(random() % 600));
+                std::memcpy(intruder.bytes, kHeaders[random() % 3], 4);
                 intruder.SetFrames(1);
                 intruder.startsRun = random() % 2;
                 intruder.followed = random() % 2;
+                mixed.push_back(intruder);
+                intruders.push_back(intruder);
             }
-            mixed.push_back(events[k]);
+            mixed.push_back(event);
+            free = LastFrameOf(event) + 1;
         }
-        EXPECT_EQ(ReplayOf(events), ReplayOf(OneFrameEach(events))) << round;
-        EXPECT_EQ(ReplayOf(mixed), ReplayOf(OneFrameEach(mixed))) << round;
+        std::vector<StreamEvent> mixedExact;
+        std::merge(exact.begin(), exact.end(), intruders.begin(), intruders.end(), std::back_inserter(mixedExact),
+                   Before);
+        EXPECT_EQ(ReplayOf(bytes, passing), ReplayOf(bytes, exact)) << round;
+        EXPECT_EQ(ReplayOf(bytes, mixed), ReplayOf(bytes, mixedExact)) << round;
     }
+    EXPECT_GT(passed, 40);
 }
 
 // Short inputs in buffers of their exact size: a read past the end is caught
