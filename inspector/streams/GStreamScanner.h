@@ -45,10 +45,10 @@ struct StreamEvent
     bool followed : 1 = false;
     std::uint8_t bytes[7] = {};
 
-    // AUDIO: frames of the same key that follow one another from position,
-    // with nothing else found between them; where there are more than one,
-    // each starts a run and is followed. A stream of the shortest frames
-    // would otherwise make an event every 72 bytes.
+    // AUDIO: frames of the same key that follow one another from position;
+    // where there are more than one, each starts a run and is followed, and
+    // unless `passed`, nothing else was found between them. A stream of the
+    // shortest frames would otherwise make an event every 72 bytes.
     std::uint32_t Frames() const { return bytes[4] | bytes[5] << 8 | std::uint32_t(bytes[6]) << 16; }
     void SetFrames(std::uint32_t frames)
     {
