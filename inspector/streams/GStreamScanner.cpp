@@ -99,12 +99,52 @@ bool ContinuesRun(const StreamEvent &last, std::int64_t position, const std::uin
            last.position + std::int64_t(frames) * length == position;
 }
 
+// The bytes of a header that must match those of the frame before for the
+// two to share a key and both be accepted: the sync, the key's bits and the
+// emphasis (one that was accepted before is accepted again).
+constexpr std::uint8_t kSameKey[4] = {0xFF, 0xFE, 0xFE, 0x03};
+
+bool SameKeyAs(const std::uint8_t *header, const std::uint8_t *wanted)
+{
+    std::uint32_t bytes, mask, want;
+    std::memcpy(&bytes, header, 4);
+    std::memcpy(&want, wanted, 4);
+    std::memcpy(&mask, kSameKey, 4);
+    return ((bytes ^ want) & mask) == 0;
+}
+
+// Takes the frames after the one at `at` into the run of `event` while each of
+// them and the three after it have the key of that frame: frames of one key
+// have one length, so their headers lie at known places and are read without
+// waiting for one another. Returns the position of the last frame taken in;
+// near the end of a run PassFrames goes on by the rules for any key.
+std::size_t PassFramesOfOneKey(const std::uint8_t *chunk, std::size_t size, std::size_t limit, std::size_t at,
+                               std::size_t length, StreamEvent &event)
+{
+    const std::uint8_t *first = chunk + at;
+    // Headers 1..matching after `at` match the first.
+    std::size_t matching = 0;
+    for (std::size_t next = at + length; next + 4 <= size && next < limit + (GStreamScanner::MP3_RUN - 1) * length &&
+                                         SameKeyAs(chunk + next, first);
+         next += length)
+        ++matching;
+    // Frame k is taken in when headers k..k + MP3_RUN - 1 match and it begins below limit.
+    std::size_t frames = matching >= GStreamScanner::MP3_RUN - 1 ? matching - (GStreamScanner::MP3_RUN - 1) : 0;
+    frames = std::min({frames, (limit - at - 1) / length, std::size_t(StreamEvent::MAX_FRAMES - event.Frames())});
+    if (!frames)
+        return at;
+    event.SetFrames(event.Frames() + std::uint32_t(frames));
+    event.passed = true;
+    return at + frames * length;
+}
+
 // Takes the frames that continue the run of `event`, whose last frame is at
 // `at`, into it, going from each frame straight to the next; the position
 // of the last frame taken in.
 std::size_t PassFrames(const std::uint8_t *chunk, std::size_t size, std::size_t limit, std::size_t at,
                        int length, FrameChain &chain, StreamEvent &event)
 {
+    at = PassFramesOfOneKey(chunk, size, limit, at, std::size_t(length), event);
     const std::size_t key = GMpegAudioHeader::Key(chunk + at);
     for (;;)
     {

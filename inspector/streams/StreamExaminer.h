@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 
-// The file is read in chunks of this many bytes (1 MiB and 4).
-inline constexpr std::size_t STREAM_CHUNK_SIZE = 1048580;
+// The file is read in chunks of this many bytes (512 KiB and 4): the kernel's
+// copy of a chunk and the search of it then stay within a processor's level-2
+// cache, which on recent processors is 1 MiB.
+inline constexpr std::size_t STREAM_CHUNK_SIZE = 524292;
 
 // Scans the whole file at path for MP3 audio frames and MPEG-1/2 video start
 // codes. Returns the text describing the stream, ready for the text pane:

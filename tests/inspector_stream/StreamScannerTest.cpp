@@ -138,6 +138,9 @@ TEST(StreamScanner, PassedFramesCountAsTheFramesFoundOneAtATime)
             {
                 const std::size_t end = bytes.size() + std::size_t(length);
                 bytes.insert(bytes.end(), header, header + 4);
+                // Frames of one key may differ in mode, in emphasis or in the CRC bit.
+                bytes[end - std::size_t(length) + 3] ^= std::uint8_t(random() % 8 == 0 ? 0x31 : 0);
+                bytes[end - std::size_t(length) + 1] ^= std::uint8_t(random() % 8 == 0 ? 0x01 : 0);
                 while (bytes.size() < end)
                 {
                     const auto pick = random() % 100;
@@ -183,6 +186,27 @@ TEST(StreamScanner, PassedFramesCountAsTheFramesFoundOneAtATime)
         EXPECT_EQ(ReplayOf(bytes, mixed), ReplayOf(bytes, mixedExact)) << round;
     }
     EXPECT_GT(passed, 40);
+}
+
+// The last frame of a run that no header follows may be damaged: a stream
+// that begins inside it still counts in full, however long the run before.
+TEST(StreamScanner, AStreamBeginningInsideTheLastFrameOfARunIsCounted)
+{
+    constexpr std::size_t kLong = 417, kShort = 36;  // 128 kbit/s at 44.1 kHz; 8 kbit/s at 16 kHz
+    for (const int longFrames : {4, 5, 12, 60})
+        for (const std::size_t into : {std::size_t(4), std::size_t(100), std::size_t(400)})
+        {
+            Bytes bytes;
+            Filler(bytes, 100);
+            AudioFrames(bytes, {0xFF, 0xFB, 0x90, 0x64}, kLong, longFrames);
+            bytes.resize(bytes.size() - kLong + into);
+            AudioFrames(bytes, {0xFF, 0xF3, 0x18, 0x00}, kShort, 30);
+            Filler(bytes, 100);
+            const auto report = ScanWhole(bytes.data(), bytes.size());
+            ASSERT_TRUE(report.has_value());
+            EXPECT_NE(report->find("Frames: " + std::to_string(longFrames + 30) + "\n"), std::string::npos)
+                << longFrames << " frames, the stream " << into << " bytes into the last:\n" << *report;
+        }
 }
 
 // Short inputs in buffers of their exact size: a read past the end is caught
