@@ -102,8 +102,11 @@ public:
     // The description of the stream, or nothing when it was not recognised.
     std::optional<std::string> Report() const;
 
-private:
+    // Whether audio frames may still count. Once the stream is video they
+    // never do again, and the events of audio frames change nothing.
     bool AudioAllowed() const { return state_ == STREAM_NONE || state_ == STREAM_MP3; }
+
+private:
     void ReplayAudio(const StreamEvent &event);
     bool PassedFramesHideNothing(const StreamEvent &event) const;
     void ExamineStartCode(const StreamEvent &event);

@@ -21,6 +21,15 @@ struct Beginnings
     std::size_t searched = 0;
 };
 
+// What a search looks for. Once a file is known to hold video, audio frames
+// no longer count, and a search for start codes alone is quicker: video is
+// full of bytes that look like the start of an audio header.
+enum class Sought
+{
+    FRAMES_AND_START_CODES,
+    START_CODES
+};
+
 // A search for the beginnings from position i on, below limit. The last three
 // positions before limit go by the bytes below limit alone: they come back
 // when some bytes after limit could complete them. Reads no byte at or past limit.
@@ -29,7 +38,7 @@ using NextBeginningsFunction = Beginnings (*)(const std::uint8_t *bytes, std::si
 
 // Every way of finding them that this processor can run, each giving the same
 // positions (one may see more of them at once than another), the fastest first.
-std::vector<NextBeginningsFunction> NextBeginningsImplementations();
+std::vector<NextBeginningsFunction> NextBeginningsImplementations(Sought sought = Sought::FRAMES_AND_START_CODES);
 
 // The fastest of them, chosen once.
-NextBeginningsFunction FastestNextBeginnings();
+NextBeginningsFunction FastestNextBeginnings(Sought sought = Sought::FRAMES_AND_START_CODES);

@@ -71,7 +71,9 @@ bool StreamEventReader::SearchChunk(GFile &file, std::uint8_t *buffer, std::int6
     {
         const auto bytes = std::size_t(got);
         const std::size_t limit = last ? bytes : bytes - GStreamScanner::LOOK_AHEAD;
-        GStreamScanner::FindEvents(buffer + lead, bytes, limit, start, events);
+        const Sought sought = startCodesOnly_.load(std::memory_order_relaxed) ? Sought::START_CODES
+                                                                              : Sought::FRAMES_AND_START_CODES;
+        GStreamScanner::FindEvents(buffer + lead, bytes, limit, start, events, FastestNextBeginnings(sought));
     }
     return last;
 }

@@ -3,6 +3,7 @@
 // processor's cache, and the caller takes the events back in file order.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,10 @@ public:
     // nothing after the last chunk: the one whose read came up short, at the
     // end of the file or on an error. The events stay until the next call.
     const std::vector<StreamEvent> *Next();
+
+    // From now on the chunks not yet searched are searched for start codes
+    // alone: audio frames no longer count. Any thread may call it.
+    void SeekStartCodesOnly() { startCodesOnly_.store(true, std::memory_order_relaxed); }
 
     // One per processor, at least two and at most four: more gain little, as
     // together they already copy as fast as the memory delivers.
@@ -76,6 +81,7 @@ private:
     const std::string path_;
     const std::int64_t from_;
     const std::size_t chunkSize_;
+    std::atomic<bool> startCodesOnly_ = false;
     std::mutex mutex_;
     std::condition_variable_any changed_;
     std::vector<Batch> batches_;  // one per worker: group g goes through batches_[g % workers]

@@ -83,6 +83,8 @@ std::optional<std::string> ExamineStreamIn(const std::string &path, std::size_t 
         if (StopAsked())
             return std::nullopt;
         scanner.Replay(*events);
+        if (!scanner.AudioAllowed())
+            chunks.SeekStartCodesOnly();
     }
     return scanner.Report();
 }

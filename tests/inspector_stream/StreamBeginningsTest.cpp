@@ -11,18 +11,19 @@ namespace
 {
 
 // What begins at bytes[0..3], from the definition: a header the header
-// parser accepts, or the start code of a picture, sequence header or extension.
-bool Begins(const std::uint8_t *bytes)
+// parser accepts, unless start codes alone are sought, or the start code of
+// a picture, sequence header or extension.
+bool Begins(const std::uint8_t *bytes, Sought sought)
 {
     if (GMpegAudioHeader::Parse(bytes))
-        return true;
+        return sought == Sought::FRAMES_AND_START_CODES;
     return bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1 &&
            (bytes[3] == 0x00 || bytes[3] == 0xB3 || bytes[3] == 0xB5);
 }
 
 // Whether something may begin at each position below limit; near limit, when
 // some bytes after it complete the bytes before it (tried one by one).
-std::vector<bool> MayBegin(const std::vector<std::uint8_t> &bytes, std::size_t limit)
+std::vector<bool> MayBegin(const std::vector<std::uint8_t> &bytes, std::size_t limit, Sought sought)
 {
     std::vector<bool> may(limit);
     for (std::size_t i = 0; i < limit; ++i)
@@ -32,14 +33,14 @@ std::vector<bool> MayBegin(const std::vector<std::uint8_t> &bytes, std::size_t l
         std::copy_n(bytes.begin() + std::ptrdiff_t(i), have, four);
         if (have == 4 || (four[0] != 0x00 && four[0] != 0xFF))
         {
-            may[i] = have == 4 && Begins(four);
+            may[i] = have == 4 && Begins(four, sought);
             continue;
         }
         for (unsigned rest = 0; rest < (1u << (8 * (4 - have))) && !may[i]; ++rest)
         {
             for (std::size_t k = have; k < 4; ++k)
                 four[k] = std::uint8_t(rest >> (8 * (k - have)));
-            may[i] = Begins(four);
+            may[i] = Begins(four, sought);
         }
     }
     return may;
@@ -78,7 +79,8 @@ testing::AssertionResult AgreesWith(const std::vector<bool> &may, std::size_t i,
 std::vector<std::uint8_t> NearMisses(std::mt19937 &random, std::size_t size, unsigned density)
 {
     static const std::uint8_t kAlphabet[] = {0xFF, 0x00, 0xE1, 0xE0, 0xFB, 0xF3, 0x01, 0x1F, 0xFE, 0x0F,
-                                             0x10, 0xEF, 0xF0, 0x02, 0x90, 0x64, 0xB3, 0xB5, 0x9C, 0xEB};
+                                             0x10, 0xEF, 0xF0, 0x02, 0x90, 0x64, 0xB3, 0xB5, 0x9C, 0xEB,
+                                             0xB1, 0xB7, 0xB4, 0xF5};
     std::vector<std::uint8_t> bytes(size);
     for (auto &byte : bytes)
         byte = random() % 100 < density ? kAlphabet[random() % sizeof kAlphabet]
@@ -86,9 +88,13 @@ std::vector<std::uint8_t> NearMisses(std::mt19937 &random, std::size_t size, uns
     return bytes;
 }
 
-TEST(StreamBeginnings, EveryImplementationFindsWhatTheDefinitionSays)
+class StreamBeginnings : public testing::TestWithParam<Sought>
 {
-    const auto implementations = NextBeginningsImplementations();
+};
+
+TEST_P(StreamBeginnings, EveryImplementationFindsWhatTheDefinitionSays)
+{
+    const auto implementations = NextBeginningsImplementations(GetParam());
     ASSERT_GE(implementations.size(), 2u);
     std::mt19937 random(31);
     for (unsigned density : {1u, 5u, 30u, 100u})
@@ -100,7 +106,7 @@ TEST(StreamBeginnings, EveryImplementationFindsWhatTheDefinitionSays)
             auto exact = std::make_unique<std::uint8_t[]>(size);
             std::copy(bytes.begin(), bytes.end(), exact.get());
             const std::size_t limit = size - random() % std::min<std::size_t>(size, 5);
-            const std::vector<bool> may = MayBegin(bytes, limit);
+            const std::vector<bool> may = MayBegin(bytes, limit, GetParam());
             for (std::size_t n = 0; n < implementations.size(); ++n)
                 for (std::size_t i = 0; i <= limit; ++i)
                     ASSERT_TRUE(AgreesWith(may, i, implementations[n](exact.get(), i, limit)))
@@ -108,5 +114,11 @@ TEST(StreamBeginnings, EveryImplementationFindsWhatTheDefinitionSays)
                         << " below " << limit;
         }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sought, StreamBeginnings,
+                         testing::Values(Sought::FRAMES_AND_START_CODES, Sought::START_CODES),
+                         [](const testing::TestParamInfo<Sought> &info) {
+                             return info.param == Sought::START_CODES ? "StartCodes" : "FramesAndStartCodes";
+                         });
 
 }  // namespace

@@ -23,21 +23,66 @@ std::optional<std::string> ScanWhole(const std::uint8_t *bytes, std::size_t size
     return scanner.Report();
 }
 
-// Reading the file in chunks must find exactly what one scan over all of it finds.
+// Reading the file in chunks must find exactly what one scan over all of it
+// finds; also in small chunks, where the chunks searched once the stream is
+// known to be video are searched for start codes alone.
 TEST(StreamScanner, ChunkedFileScanEqualsOneWholeScan)
 {
     ScratchFolder scratch;
     std::mt19937 random(1848);
-    int recognised = 0;
+    int recognised = 0, video = 0;
     for (int round = 0; round < 12; ++round)
     {
         const std::size_t size = STREAM_CHUNK_SIZE + random() % (2 * STREAM_CHUNK_SIZE);
         const Bytes bytes = RandomStream(random, size);
         const auto whole = ScanWhole(bytes.data(), bytes.size());
         recognised += whole.has_value();
-        EXPECT_EQ(ExamineStream(scratch.Write("random.bin", bytes)), whole) << round;
+        video += whole && whole->starts_with("Type: MPEG");
+        const std::string path = scratch.Write("random.bin", bytes);
+        EXPECT_EQ(ExamineStream(path), whole) << round;
+        for (std::size_t workers : {0, 2})
+            EXPECT_EQ(ExamineStreamIn(path, GStreamScanner::LOOK_AHEAD + 4000, workers), whole)
+                << round << ", " << workers << " workers";
     }
     EXPECT_GT(recognised, 0);  // the cases are not all trivial
+    EXPECT_GT(video, 0);
+}
+
+// Audio frames, each with a picture start code inside: the pictures count
+// only where the frames do not.
+void AudioFramesHoldingPictures(Bytes &bytes, int count)
+{
+    for (int frame = 0; frame < count; ++frame)
+    {
+        const std::size_t at = bytes.size();
+        AudioFrames(bytes, {0xFF, 0xFB, 0x90, 0x64}, 417, 1);
+        bytes[at + 100] = 0x00, bytes[at + 101] = 0x00, bytes[at + 102] = 0x01, bytes[at + 103] = 0x00;
+    }
+}
+
+// Until the stream turns out to be video, its audio frames hide what lies
+// inside them; after that, only its start codes count, in chunks searched
+// for all events or for start codes alone.
+TEST(StreamScanner, AudioBeforeVideoCountsAndAudioAfterItDoesNot)
+{
+    Bytes bytes;
+    AudioFramesHoldingPictures(bytes, 200);
+    SequenceHeader(bytes, {0x2D, 0x02, 0x40, 0x23, 0x02, 0xCE, 0xE0});
+    Append(bytes, {0x00, 0x00, 0x01, 0xB5});  // MPEG-2
+    for (int round = 0; round < 20; ++round)
+    {
+        PictureStartCodes(bytes, 50);
+        AudioFramesHoldingPictures(bytes, 20);
+    }
+    const auto whole = ScanWhole(bytes.data(), bytes.size());
+    ASSERT_TRUE(whole.has_value());
+    // Every picture after the extension, and the one inside the last frame
+    // before it, which no header follows.
+    EXPECT_NE(whole->find("Frames: " + std::to_string(20 * (50 + 20) + 1) + "\n"), std::string::npos) << *whole;
+    ScratchFolder scratch;
+    const std::string path = scratch.Write("mixed.bin", bytes);
+    for (std::size_t workers : {0, 1, 2})
+        EXPECT_EQ(ExamineStreamIn(path, GStreamScanner::LOOK_AHEAD + 4000, workers), whole) << workers;
 }
 
 // How many headers, up to MP3_RUN, follow one another from `at`, by the definition.
