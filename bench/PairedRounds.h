@@ -1,7 +1,9 @@
 // Decoders measured against their reference libraries in one process: each
 // pair (ours, reference) runs in alternating rounds, so that load from other
 // programs on the machine falls on both alike, and the ratio of the medians
-// of the rounds is printed per pair (below 1: ours is faster).
+// of the rounds is printed per pair (below 1: ours is faster). The target is
+// on processor time, or for work spread over threads on real time, with the
+// processor time of all threads shown beside it.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -17,11 +19,16 @@ class PairedRounds : public benchmark::ConsoleReporter
 {
 public:
     using Body = std::function<void(benchmark::State &)>;
+    enum Target
+    {
+        PROCESSOR_TIME,
+        REAL_TIME
+    };
 
     // Adds a pair: name/ours and name/reference, with the ratio's target.
-    void Add(const std::string &name, Body ours, Body reference, double target)
+    void Add(const std::string &name, Body ours, Body reference, double target, Target on = PROCESSOR_TIME)
     {
-        pairs_.push_back(Pair{name, std::move(ours), std::move(reference), target});
+        pairs_.push_back(Pair{name, std::move(ours), std::move(reference), target, on});
     }
 
     // Runs every pair for rounds rounds (ours and the reference taking turns)
@@ -32,12 +39,14 @@ public:
         for (int round = 0; round < rounds; ++round) {
             for (const Pair &pair : pairs_) {
                 const std::string suffix = "/round:" + std::to_string(round);
-                benchmark::RegisterBenchmark((pair.name + "/ours" + suffix).c_str(), pair.ours)
-                    ->Iterations(iterations)
-                    ->Unit(benchmark::kMillisecond);
-                benchmark::RegisterBenchmark((pair.name + "/reference" + suffix).c_str(), pair.reference)
-                    ->Iterations(iterations)
-                    ->Unit(benchmark::kMillisecond);
+                for (const auto &[side, body] : {std::pair{"/ours", &pair.ours}, std::pair{"/reference", &pair.reference}})
+                {
+                    auto *registered = benchmark::RegisterBenchmark((pair.name + side + suffix).c_str(), *body)
+                                           ->Iterations(iterations)
+                                           ->Unit(benchmark::kMillisecond);
+                    if (pair.on == REAL_TIME)
+                        registered->UseRealTime()->MeasureProcessCPUTime();
+                }
             }
         }
         benchmark::RunSpecifiedBenchmarks(this);
@@ -65,6 +74,7 @@ private:
         Body ours;
         Body reference;
         double target;
+        Target on;
     };
     struct Times
     {
@@ -88,9 +98,12 @@ private:
             return false;
         const double cpu = Median(ours->second.cpu) / Median(reference->second.cpu);
         const double real = Median(ours->second.real) / Median(reference->second.real);
-        std::printf("%-28s ours / reference, medians of %d rounds: CPU time %.3f, real time %.3f (target %.2f%s)\n",
-                    pair.name.c_str(), rounds_, cpu, real, pair.target, cpu <= pair.target ? "" : ", MISSED");
-        return cpu <= pair.target;
+        const double measured = pair.on == REAL_TIME ? real : cpu;
+        std::printf("%-28s ours / reference, medians of %d rounds: %s time %.3f, real time %.3f (target %.2f on "
+                    "%s time%s)\n",
+                    pair.name.c_str(), rounds_, pair.on == REAL_TIME ? "processor (all threads)" : "CPU", cpu, real,
+                    pair.target, pair.on == REAL_TIME ? "real" : "CPU", measured <= pair.target ? "" : ", MISSED");
+        return measured <= pair.target;
     }
 
     std::vector<Pair> pairs_;

@@ -23,6 +23,7 @@
 #include "inspector/streams/StreamExaminer.h"
 #include "zul/core/GFile.h"
 
+#include "bench/PairedRounds.h"
 #include "tests/core/RunQuietly.h"
 
 namespace
@@ -32,6 +33,9 @@ constexpr std::int64_t kFileSize = 256 << 20;
 constexpr std::int64_t kReadSize = 1 << 20;
 // The most ExamineStream may take, in real time, per unit of plain reads.
 constexpr double kTarget = 1.2;
+// Rounds of each, and runs of each in a round.
+constexpr int kRounds = 15;
+constexpr int kIterations = 5;
 
 using Bytes = std::vector<std::uint8_t>;
 // Fills one 1 MiB piece of the file, given its offset.
@@ -159,45 +163,6 @@ void Examine(benchmark::State &state, const Input &input)
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
 
-// Keeps the median times of each benchmark so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median")
-                times_[run.run_name.function_name] = {run.GetAdjustedRealTime(),
-                                                      run.GetAdjustedCPUTime()};
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // Examine over PlainReads of one input, in real time and in processor time; 0 if missing.
-    std::pair<double, double> Ratios(const std::string &input) const
-    {
-        auto plain = times_.find("PlainReads/" + input), examine = times_.find("Examine/" + input);
-        if (plain == times_.end() || examine == times_.end() || plain->second.first <= 0 ||
-            plain->second.second <= 0)
-            return {0, 0};
-        return {examine->second.first / plain->second.first,
-                examine->second.second / plain->second.second};
-    }
-
-private:
-    std::map<std::string, std::pair<double, double>> times_;
-};
-
-void Register(const Input &input)
-{
-    for (auto [name, body] : {std::pair{"PlainReads/", &PlainReads}, std::pair{"Examine/", &Examine}})
-        benchmark::RegisterBenchmark((name + input.name).c_str(), body, input)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MeasureProcessCPUTime()
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -228,20 +193,16 @@ int main(int argc, char **argv)
         inputs.push_back(input);
     }
     benchmark::Initialize(&argc, argv);
+    // Reads and examinations take turns, so that the state of the machine
+    // falls on both alike. The target is on the time the user waits; the
+    // examination spreads its work over worker threads, and the processor
+    // time of all of them shows what that costs.
+    PairedRounds rounds;
     for (const Input &input : inputs)
-        Register(input);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    // The target is on the time the user waits. The examination spreads its
-    // work over worker threads; the processor time of all of them shows what
-    // that costs.
-    for (const Input &input : inputs)
-    {
-        auto [real, processor] = reporter.Ratios(input.name);
-        std::printf("ExamineStream / plain reads, %-16s %.2f real time (target %.1f%s), "
-                    "%.2f processor time of all threads\n",
-                    (input.name + ":").c_str(), real, kTarget, real <= kTarget ? "" : ", MISSED", processor);
-    }
+        rounds.Add(
+            "ExamineStream/" + input.name, [input](benchmark::State &state) { Examine(state, input); },
+            [input](benchmark::State &state) { PlainReads(state, input); }, kTarget, PairedRounds::REAL_TIME);
+    rounds.RunAll(kRounds, kIterations);
     benchmark::Shutdown();
     for (const Input &input : inputs)
         ::unlink(input.path.c_str());

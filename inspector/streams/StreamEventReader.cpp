@@ -1,7 +1,10 @@
 #include "inspector/streams/StreamEventReader.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <system_error>
 
 namespace
@@ -16,17 +19,23 @@ constexpr std::int64_t kPage = 4096;
 
 }  // namespace
 
-void StreamEventReader::FreeBuffer::operator()(std::uint8_t *bytes) const
+void StreamEventReader::Unmap::operator()(std::uint8_t *bytes) const
 {
-    std::free(bytes);
+    ::munmap(bytes, size);
 }
 
 StreamEventReader::Buffer StreamEventReader::OpenWithBuffer(GFile &file) const
 {
     const std::size_t size = (chunkSize_ + 2 * kPage - 1) / kPage * kPage;  // a chunk and its lead
-    Buffer buffer(static_cast<std::uint8_t *>(std::aligned_alloc(kPage, size)));
-    if (!buffer || !file.Open(path_, O_READ))
-        return nullptr;
+    // Its pages are all mapped at once: one fault a page, as the first read
+    // into a new buffer would take, costs a scan several per cent in a
+    // virtual machine.
+    void *pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (pages == MAP_FAILED)
+        return Buffer();
+    Buffer buffer(static_cast<std::uint8_t *>(pages), Unmap{size});
+    if (!file.Open(path_, O_READ))
+        return Buffer();
     return buffer;
 }
 
@@ -35,9 +44,30 @@ std::size_t StreamEventReader::DefaultWorkers()
     return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4);
 }
 
+std::int64_t StreamEventReader::GroupChunks(std::int64_t bytes, std::size_t chunkSize, std::size_t workers)
+{
+    const auto step = std::int64_t(chunkSize - GStreamScanner::LOOK_AHEAD);
+    const std::int64_t chunks = std::max<std::int64_t>(bytes, 0) / step + 1;
+    return std::clamp<std::int64_t>(chunks / std::int64_t(4 * std::max<std::size_t>(workers, 1)), MIN_GROUP,
+                                    MAX_GROUP);
+}
+
+namespace
+{
+
+std::int64_t FileSize(const std::string &path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? 0 : std::int64_t(size);
+}
+
+}  // namespace
+
 StreamEventReader::StreamEventReader(const std::string &path, std::int64_t from,
                                      std::size_t chunkSize, std::size_t workers)
-    : path_(path), from_(from), chunkSize_(chunkSize), batches_(workers)
+    : path_(path), from_(from), chunkSize_(chunkSize),
+      groupChunks_(GroupChunks(FileSize(path) - from, chunkSize, workers)), batches_(workers)
 {
     try
     {
@@ -86,10 +116,10 @@ void StreamEventReader::Work(std::stop_token stop, std::size_t worker)
     const Buffer buffer = OpenWithBuffer(file);
     std::vector<StreamEvent> events;
     for (std::int64_t group = std::int64_t(worker);; group += workers)
-        for (std::int64_t chunk = group * GROUP; chunk < (group + 1) * GROUP; ++chunk)
+        for (std::int64_t chunk = group * groupChunks_; chunk < (group + 1) * groupChunks_; ++chunk)
         {
             const bool last = SearchChunk(file, buffer.get(), chunk, events);
-            const bool groupEnd = last || chunk + 1 == (group + 1) * GROUP;
+            const bool groupEnd = last || chunk + 1 == (group + 1) * groupChunks_;
             if (groupEnd || events.size() >= MAX_BATCH)
                 if (!Publish(stop, batches_[worker], events, groupEnd, last) || last)
                     return;

@@ -43,19 +43,25 @@ public:
     // together they already copy as fast as the memory delivers.
     static std::size_t DefaultWorkers();
 
-    // Chunks are dealt out in groups: each wakes the caller only once.
-    static constexpr std::int64_t GROUP = 8;
+    // Chunks are dealt out in groups: each wakes the caller only once, and
+    // a wake-up costs a worker its processor for a moment. Groups are as large
+    // as MAX_GROUP chunks where each worker still gets four of them, so that
+    // a small file is shared out evenly too; never smaller than MIN_GROUP.
+    static constexpr std::int64_t MIN_GROUP = 8, MAX_GROUP = 32;
+    // The chunks a group holds for a file of `bytes` bytes from the start of the scan.
+    static std::int64_t GroupChunks(std::int64_t bytes, std::size_t chunkSize, std::size_t workers);
     // A group hands its events over early once it holds this many, which
     // bounds the memory a file dense with events takes.
     static constexpr std::size_t MAX_BATCH = std::size_t(1) << 16;
 
 private:
-    // A read buffer starting on a page of memory, freed with std::free.
-    struct FreeBuffer
+    // A read buffer of its own pages of memory.
+    struct Unmap
     {
+        std::size_t size;
         void operator()(std::uint8_t *bytes) const;
     };
-    using Buffer = std::unique_ptr<std::uint8_t[], FreeBuffer>;
+    using Buffer = std::unique_ptr<std::uint8_t[], Unmap>;
 
     // What one worker hands over to the caller.
     struct Batch
@@ -81,6 +87,7 @@ private:
     const std::string path_;
     const std::int64_t from_;
     const std::size_t chunkSize_;
+    const std::int64_t groupChunks_;
     std::atomic<bool> startCodesOnly_ = false;
     std::mutex mutex_;
     std::condition_variable_any changed_;

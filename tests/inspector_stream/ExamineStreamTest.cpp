@@ -318,8 +318,9 @@ TEST_F(ExamineStreamTest, ASequenceHeaderCutOffByTheEndIsIgnored)
 }
 
 // Filler up to `before` bytes ahead of the end of chunk `chunk`. Chunks are
-// 1 MiB and 4 bytes long and overlap by the look-ahead; the last chunk of the
-// first group is the last one that the first worker reads before another takes over.
+// STREAM_CHUNK_SIZE bytes long and overlap by the look-ahead; in a file this
+// small the last chunk of the first group is the last one that the first
+// worker reads before another takes over.
 Bytes FillerUpTo(std::int64_t chunk, std::size_t before)
 {
     const auto step = std::int64_t(STREAM_CHUNK_SIZE - GStreamScanner::LOOK_AHEAD);
@@ -328,7 +329,7 @@ Bytes FillerUpTo(std::int64_t chunk, std::size_t before)
     return bytes;
 }
 
-constexpr std::int64_t kChunkEnds[] = {0, StreamEventReader::GROUP - 1};
+constexpr std::int64_t kChunkEnds[] = {0, StreamEventReader::MIN_GROUP - 1};
 
 TEST_F(ExamineStreamTest, FindsAVideoHeaderAcrossTheChunkEnd)
 {

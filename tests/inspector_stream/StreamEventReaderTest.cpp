@@ -47,7 +47,7 @@ TEST(StreamEventReader, AnyNumberOfWorkersGivesTheEventsOfTheWholeFileInOrder)
     ScratchFolder scratch;
     std::mt19937 random(4242);
     // Sizes around group ends, so the last chunk lands in different workers.
-    const std::size_t groupBytes = std::size_t(StreamEventReader::GROUP) * 1000;
+    const std::size_t groupBytes = std::size_t(StreamEventReader::MIN_GROUP) * 1000;
     for (std::size_t size : {std::size_t(0), std::size_t(500), kSmallChunk, groupBytes + 1,
                              13 * groupBytes + 700})
     {
