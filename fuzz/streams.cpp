@@ -1,5 +1,5 @@
 // Fuzz entry: the stream examination. Every candidate search this processor
-// runs must find the same events, passing over the frames of runs must not
+// runs must find the same events, for all events and for start codes alone, passing over the frames of runs must not
 // change the report, and reading the file in short chunks must
 // report what one scan over all its bytes reports, on the caller's thread:
 // starting worker threads and their buffers for every input would take most
@@ -17,10 +17,13 @@ namespace
 {
 
 // The events of data[0, limit), each search alike; aborts when they differ.
-std::vector<StreamEvent> SameEventsEverywhere(const std::uint8_t *data, std::size_t size,
-                                              std::size_t limit)
+std::vector<StreamEvent> SameEventsEverywhere(const std::uint8_t *data, std::size_t size, std::size_t limit,
+                                              Sought sought = Sought::FRAMES_AND_START_CODES)
 {
-    static const std::vector<NextBeginningsFunction> searches = NextBeginningsImplementations();
+    static const std::vector<NextBeginningsFunction> all[2] = {
+        NextBeginningsImplementations(Sought::FRAMES_AND_START_CODES),
+        NextBeginningsImplementations(Sought::START_CODES)};
+    const std::vector<NextBeginningsFunction> &searches = all[sought == Sought::START_CODES];
     std::vector<StreamEvent> first, other;
     GStreamScanner::FindEvents(data, size, limit, 0, first, searches.front());
     for (std::size_t n = 1; n < searches.size(); ++n)
@@ -39,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     // A limit short of the end: the last positions go by fewer bytes.
     SameEventsEverywhere(data, size, size - std::min<std::size_t>(size, 3));
+    SameEventsEverywhere(data, size, size, Sought::START_CODES);
     GStreamScanner scanner(GStreamScanner::ExactEventsOf(data, size));
     scanner.Replay(SameEventsEverywhere(data, size, size));
     const auto whole = scanner.Report();
