@@ -108,6 +108,14 @@ bool StreamEventReader::SearchChunk(GFile &file, std::uint8_t *buffer, std::int6
     return last;
 }
 
+std::int64_t StreamEventReader::FirstChunkOf(std::int64_t group) const
+{
+    const auto firstRound = std::int64_t(batches_.size());
+    if (group <= firstRound)
+        return group * MIN_GROUP;
+    return firstRound * MIN_GROUP + (group - firstRound) * groupChunks_;
+}
+
 // Worker w reads and searches groups w, w + workers, w + 2 workers, ...
 void StreamEventReader::Work(std::stop_token stop, std::size_t worker)
 {
@@ -116,10 +124,10 @@ void StreamEventReader::Work(std::stop_token stop, std::size_t worker)
     const Buffer buffer = OpenWithBuffer(file);
     std::vector<StreamEvent> events;
     for (std::int64_t group = std::int64_t(worker);; group += workers)
-        for (std::int64_t chunk = group * groupChunks_; chunk < (group + 1) * groupChunks_; ++chunk)
+        for (std::int64_t chunk = FirstChunkOf(group); chunk < FirstChunkOf(group + 1); ++chunk)
         {
             const bool last = SearchChunk(file, buffer.get(), chunk, events);
-            const bool groupEnd = last || chunk + 1 == (group + 1) * groupChunks_;
+            const bool groupEnd = last || chunk + 1 == FirstChunkOf(group + 1);
             if (groupEnd || events.size() >= MAX_BATCH)
                 if (!Publish(stop, batches_[worker], events, groupEnd, last) || last)
                     return;

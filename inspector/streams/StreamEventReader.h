@@ -47,6 +47,8 @@ public:
     // a wake-up costs a worker its processor for a moment. Groups are as large
     // as MAX_GROUP chunks where each worker still gets four of them, so that
     // a small file is shared out evenly too; never smaller than MIN_GROUP.
+    // The first group of each worker holds MIN_GROUP chunks: what the caller
+    // learns from them early may make the search of the rest quicker.
     static constexpr std::int64_t MIN_GROUP = 8, MAX_GROUP = 32;
     // The chunks a group holds for a file of `bytes` bytes from the start of the scan.
     static std::int64_t GroupChunks(std::int64_t bytes, std::size_t chunkSize, std::size_t workers);
@@ -83,6 +85,7 @@ private:
     const std::vector<StreamEvent> *NextWithoutWorkers();
     bool Publish(std::stop_token stop, Batch &batch, std::vector<StreamEvent> &events,
                  bool groupEnd, bool last);
+    std::int64_t FirstChunkOf(std::int64_t group) const;
 
     const std::string path_;
     const std::int64_t from_;
