@@ -67,7 +67,8 @@ std::int64_t FileSize(const std::string &path)
 StreamEventReader::StreamEventReader(const std::string &path, std::int64_t from,
                                      std::size_t chunkSize, std::size_t workers)
     : path_(path), from_(from), chunkSize_(chunkSize),
-      groupChunks_(GroupChunks(FileSize(path) - from, chunkSize, workers)), batches_(workers)
+      groupChunks_(GroupChunks(FileSize(path) - from, chunkSize, workers)), workerCount_(workers),
+      batches_(2 * workers)
 {
     try
     {
@@ -110,7 +111,7 @@ bool StreamEventReader::SearchChunk(GFile &file, std::uint8_t *buffer, std::int6
 
 std::int64_t StreamEventReader::FirstChunkOf(std::int64_t group) const
 {
-    const auto firstRound = std::int64_t(batches_.size());
+    const auto firstRound = std::int64_t(workerCount_);
     if (group <= firstRound)
         return group * MIN_GROUP;
     return firstRound * MIN_GROUP + (group - firstRound) * groupChunks_;
@@ -119,7 +120,7 @@ std::int64_t StreamEventReader::FirstChunkOf(std::int64_t group) const
 // Worker w reads and searches groups w, w + workers, w + 2 workers, ...
 void StreamEventReader::Work(std::stop_token stop, std::size_t worker)
 {
-    const auto workers = std::int64_t(batches_.size());
+    const auto workers = std::int64_t(workerCount_);
     GFile file;
     const Buffer buffer = OpenWithBuffer(file);
     std::vector<StreamEvent> events;
@@ -129,7 +130,7 @@ void StreamEventReader::Work(std::stop_token stop, std::size_t worker)
             const bool last = SearchChunk(file, buffer.get(), chunk, events);
             const bool groupEnd = last || chunk + 1 == FirstChunkOf(group + 1);
             if (groupEnd || events.size() >= MAX_BATCH)
-                if (!Publish(stop, batches_[worker], events, groupEnd, last) || last)
+                if (!Publish(stop, batches_[std::size_t(group) % batches_.size()], events, groupEnd, last) || last)
                     return;
         }
 }

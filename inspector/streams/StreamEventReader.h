@@ -94,7 +94,10 @@ private:
     std::atomic<bool> startCodesOnly_ = false;
     std::mutex mutex_;
     std::condition_variable_any changed_;
-    std::vector<Batch> batches_;  // one per worker: group g goes through batches_[g % workers]
+    const std::size_t workerCount_;
+    // Two per worker: group g goes through batches_[g % (2 workers)], so that
+    // a worker may finish a group while the caller still holds its last one.
+    std::vector<Batch> batches_;
     std::size_t group_ = 0;       // the group the caller takes events from
     Batch *held_ = nullptr;       // what the caller took last
     bool ended_ = false;          // the last chunk was handed out
