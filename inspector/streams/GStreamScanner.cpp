@@ -289,15 +289,11 @@ void GStreamScanner::Replay(const std::vector<StreamEvent> &events)
     {
         if (event.kind == StreamEvent::AUDIO)
         {
-            if (event.passed && !PassedFramesHideNothing(event))
-            {
-                const std::int64_t length = GMpegAudioHeader::Parse(event.bytes)->FrameLength;
+            const std::int64_t length = GMpegAudioHeader::OfKey(GMpegAudioHeader::Key(event.bytes)).FrameLength;
+            if (event.passed && !PassedFramesHideNothing(event, length))
                 Replay(exact_(event.position, event.position + (event.Frames() - 1) * length + 1));
-            }
             else
-            {
-                ReplayAudio(event);
-            }
+                ReplayAudio(event, length);
             continue;
         }
         if (event.position < next_)
@@ -311,23 +307,21 @@ void GStreamScanner::Replay(const std::vector<StreamEvent> &events)
 // Whether what lies inside the frames the search passed over would be
 // passed over anyway: the frames count and follow one another, or they lie
 // inside a frame counted before up to where one of them begins.
-bool GStreamScanner::PassedFramesHideNothing(const StreamEvent &event) const
+bool GStreamScanner::PassedFramesHideNothing(const StreamEvent &event, std::int64_t length) const
 {
     if (!AudioAllowed())
         return false;
     if (event.position >= next_)
         return true;  // it starts a run, and counts
-    const std::int64_t length = GMpegAudioHeader::Parse(event.bytes)->FrameLength;
     const std::int64_t into = next_ - event.position;
     return into % length == 0 || into > (event.Frames() - 1) * length;
 }
 
 // As the frames of the event one at a time: once one counts, the rest
 // follow it.
-void GStreamScanner::ReplayAudio(const StreamEvent &event)
+void GStreamScanner::ReplayAudio(const StreamEvent &event, std::int64_t length)
 {
     const std::size_t key = GMpegAudioHeader::Key(event.bytes);
-    const std::int64_t length = GMpegAudioHeader::OfKey(key).FrameLength;
     std::int64_t position = event.position, frames = event.Frames();
     if (position < next_)
     {

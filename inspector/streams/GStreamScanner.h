@@ -107,8 +107,9 @@ public:
     bool AudioAllowed() const { return state_ == STREAM_NONE || state_ == STREAM_MP3; }
 
 private:
-    void ReplayAudio(const StreamEvent &event);
-    bool PassedFramesHideNothing(const StreamEvent &event) const;
+    // `length`: the length of the event's frames.
+    void ReplayAudio(const StreamEvent &event, std::int64_t length);
+    bool PassedFramesHideNothing(const StreamEvent &event, std::int64_t length) const;
     void ExamineStartCode(const StreamEvent &event);
     void ReadSequenceHeader(const std::uint8_t *fields);
     std::optional<std::string> VideoReport() const;
